@@ -1,0 +1,116 @@
+// ALL03 programmer card: two I/O ports at the card's base address, the id
+// port at base and the data port at base + 2. Every register has a one-byte
+// id; the card's control registers cannot be read back, so every written
+// value is kept in a shadow byte here.
+#ifndef ALL03_ALL03_H
+#define ALL03_ALL03_H
+
+#include <stdint.h>
+
+// Register ids.
+enum {
+  ID_TTL = 0xE0,       // 0xE0..0xE4: logic outputs / pin levels, pins 1-40
+  ID_VOP = 0xE5,       // Vop supply level
+  ID_VHH = 0xE6,       // Vhh supply level
+  ID_VCC = 0xE7,       // Vcc supply level
+  ID_VOP_EN = 0xE8,    // 0xE8..0xEC: Vop switches, pins 1-40
+  ID_VCC_EN = 0xED,    // 0xED, 0xEE: Vcc switches of 14 pins
+  ID_OTHER_EN = 0xEF,  // ground, oscillator and vop24 paths
+  ID_VHH_EN = 0xF0,    // 0xF0..0xF4: Vhh switches, pins 1-40
+  ID_VHH_EN_C = 0xF5,  // 0xF5, 0xF6: Vhh-c switches of pins 28-32
+  ID_F7 = 0xF7         // bit 3: LED
+};
+
+// Bits of other_en (id 0xEF).
+enum {
+  OTHER_GND_11_30 = 0x01,  // 0: ground on pin 20, 1: ground on pins 11 and 30
+  OTHER_VOP24_7 = 0x02,
+  OTHER_VOP24_25 = 0x04,
+  OTHER_OSC_2_3 = 0x08,
+  OTHER_OSC_18_19 = 0x10,
+  OTHER_F_OSC = 0x20
+};
+
+enum { ID_F7_LED = 0x08 };
+
+enum { DEFAULT_BASE = 0x2E0, BASE_COUNT = 16 };
+
+// Port access and access record.
+void wr_id(int id);
+void wr_data(int value);
+int rd_data(void);
+void wr(int id, int value);
+int rd(int id);
+int get_index_w(void);
+int get_index_r(void);
+int get_data_w(int id);
+int get_data_r(int id);
+
+// Shadow accessors: never touch the card.
+int rd_ttl_buf(int i);
+void wr_ttl_buf(int i, int value);
+int rd_vop_en_buf(int i);
+void wr_vop_en_buf(int i, int value);
+int rd_vhh_en_buf(int i);
+void wr_vhh_en_buf(int i, int value);
+int rd_vcc_en_buf(int i);
+void wr_vcc_en_buf(int i, int value);
+int rd_vhh_en_c_buf(int i);
+void wr_vhh_en_c_buf(int i, int value);
+int rd_vhh_buf(void);
+void wr_vhh_buf(int value);
+int rd_vcc_buf(void);
+void wr_vcc_buf(int value);
+int rd_vop_buf(void);
+void wr_vop_buf(int value);
+int rd_other_en_buf(void);
+void wr_other_en_buf(int value);
+int rd_id_f7_buf(void);
+void wr_id_f7_buf(int value);
+
+// Base address; the ports follow it at the next init_h.
+int get_base_address(void);
+void set_base_address(int address);
+uint16_t get_tab_base(int n);
+uint16_t get_id_port(void);
+uint16_t get_data_port(void);
+void derive_ports(void);  // init_h's first step
+
+// Supplies, idle state, detection, LED.
+// Level code of a supply for a voltage: the sum volts + 0.6 either rounded
+// to single precision (32-bit build) or kept at the x87 unit's precision
+// (16-bit build) before it is divided by the supply's step.
+int level_code_rounded(float volts, double step);
+int level_code_extended(float volts, double step);
+int level_code(float volts, double step);
+void set_vop(float volts);
+void set_vhh(float volts);
+void set_vcc(float volts);
+void init_h(void);
+int test_base_address(void);
+void wr_led_good(int on);
+
+// Socket pin drivers (pins 1 to 40).
+void wr_pin(int pin, int level);
+int rd_pin(int pin);
+void wr_vop_pin(int pin, int on);
+void wr_vhh_pin(int pin, int on);
+void wr_vcc_pin(int pin, int on);
+void wr_vhh_c_pin(int pin, int on);
+void set_gnd_20(void);
+void set_gnd_11_30(void);
+void wr_vop24_7(int on);
+void wr_vop24_25(int on);
+void wr_osc_2_3(int on);
+void wr_osc_18_19(int on);
+void select_f_osc(int on);
+void set_vcc_40(void);
+
+// Diagnostics screens and conversions.
+void edit_base(void);
+void dump(void);
+char dec_to_hex(int n);
+int hex_to_dec(int c);
+uint8_t reverse_bits(uint8_t b);
+
+#endif

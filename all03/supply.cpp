@@ -1,0 +1,97 @@
+// Supply levels, the idle state of the card, card detection and the LED.
+#include "all03/all03.h"
+#include "plat_config.h"
+
+// Volts per level code step of each supply.
+static const double VOP_STEP = 0.1;
+static const double VHH_STEP = 0.06;
+static const double VCC_STEP = 0.04;
+
+int level_code_rounded(float volts, double step) {
+  float sum = (float)((double)volts + 0.6);
+  long double q = (long double)sum / (long double)step;
+  return (int)q & 0xFF;
+}
+
+int level_code_extended(float volts, double step) {
+  long double sum = (long double)volts + (long double)0.6;
+  long double q = sum / (long double)step;
+  return (int16_t)q & 0xFF;
+}
+
+int level_code(float volts, double step) {
+  return PLAT_EXTENDED_LEVEL_SUM ? level_code_extended(volts, step)
+                                 : level_code_rounded(volts, step);
+}
+
+void set_vop(float volts) {
+  int code = level_code(volts, VOP_STEP);
+  wr(ID_VOP, code);
+  wr_vop_buf(code);
+}
+
+void set_vhh(float volts) {
+  int code = level_code(volts, VHH_STEP);
+  wr(ID_VHH, code);
+  wr_vhh_buf(code);
+}
+
+void set_vcc(float volts) {
+  int code = level_code(volts, VCC_STEP);
+  wr(ID_VCC, code);
+  wr_vcc_buf(code);
+}
+
+// The socket goes dead: the Vop, Vhh and Vhh-c switches open before the Vcc
+// switches, every switch is open before the logic outputs drop, and the Vcc
+// level is lowered last.
+void init_h(void) {
+  int i;
+  derive_ports();
+  for (i = 0; i < 5; i++) {
+    wr_vop_en_buf(i, 0);
+    wr(ID_VOP_EN + i, 0);
+  }
+  for (i = 0; i < 5; i++) {
+    wr_vhh_en_buf(i, 0);
+    wr(ID_VHH_EN + i, 0);
+  }
+  for (i = 0; i < 2; i++) {
+    wr_vhh_en_c_buf(i, 0);
+    wr(ID_VHH_EN_C + i, 0);
+  }
+  for (i = 0; i < 2; i++) {
+    wr_vcc_en_buf(i, 0);
+    wr(ID_VCC_EN + i, 0);
+  }
+  wr_other_en_buf(0);
+  wr(ID_OTHER_EN, 0);
+  for (i = 0; i < 5; i++) {
+    wr_ttl_buf(i, 0);
+    wr(ID_TTL + i, 0);
+  }
+  wr_id_f7_buf(0);
+  wr(ID_F7, 0);
+  set_vcc(0.0f);
+}
+
+// With every output low and no supply on any pin, a card reads 0 from the
+// pin registers and 0xFF from every control register.
+int test_base_address(void) {
+  int id, pins = 0x00, control = 0xFF;
+  init_h();
+  for (id = ID_TTL; id <= ID_VHH_EN_C + 1; id++) {
+    int v = rd(id);
+    if (id < ID_VOP)
+      pins |= v;
+    else
+      control &= v;
+  }
+  return (pins == 0x00 && control == 0xFF) ? 0 : 1;
+}
+
+void wr_led_good(int on) {
+  int v = rd_id_f7_buf();
+  wr_id_f7_buf(on ? (v | ID_F7_LED) : (v & ~ID_F7_LED));
+  wr(ID_F7, rd_id_f7_buf());
+}

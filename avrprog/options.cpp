@@ -1,0 +1,57 @@
+// Command line of avrprog, examined from the last argument to the first so
+// that the leftmost occurrence of an option wins.
+#include <stdio.h>
+#include <string.h>
+
+#include "all03/all03.h"
+#include "avrprog/avrprog.h"
+#include "platform/platform.h"
+#include "support/all03ft.h"
+
+static const char *const usage_lines[] = {
+    "use: avrprog [<option>] [<file_name>]\n",
+    "option:\n",
+    " -s, -S        skip processor speed test\n",
+    " -h, -H        display this screen\n",
+    " -bxxx, -Bxxx  set all03 base address\n",
+};
+
+void display_help(void) {
+  for (unsigned i = 0; i < sizeof usage_lines / sizeof usage_lines[0]; i++)
+    printf("%s", usage_lines[i]);
+  plat_exit(1);
+}
+
+static int is(const char *arg, const char *a, const char *b) {
+  return strcmp(arg, a) == 0 || strcmp(arg, b) == 0;
+}
+
+// A name too long for the buffer keeps its first NAME_SIZE - 1 characters.
+static void set_name(char *name, const char *arg) {
+  strncpy(name, arg, NAME_SIZE - 1);
+  name[NAME_SIZE - 1] = 0;
+}
+
+// "-b" followed by no hexadecimal number leaves the base address as it was.
+static void set_base_option(const char *digits) {
+  unsigned int v;
+  if (sscanf(digits, "%x", &v) == 1) set_base_address((int)(v & 0xFFFF));
+}
+
+void parse_options(int argc, char **argv, struct avr_options *opt) {
+  opt->skip_speed_test = 0;
+  opt->help = 0;
+  for (int i = argc - 1; i >= 1; i--) {
+    const char *arg = argv[i];
+    if (is(arg, "-s", "-S")) {
+      opt->skip_speed_test = 1;
+    } else if (is(arg, "-h", "-H")) {
+      opt->help = 1;
+      return;
+    } else if (strncmp(arg, "-b", 2) == 0 || strncmp(arg, "-B", 2) == 0) {
+      set_base_option(arg + 2);
+    } else {
+      set_name(flash_file_name, arg);
+    }
+  }
+}

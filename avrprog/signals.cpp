@@ -1,0 +1,2 @@
+// AT90S8515 parallel programming signals on the socket (to be built).
+#include "avrprog/avrprog.h"

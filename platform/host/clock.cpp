@@ -1,0 +1,53 @@
+// The host's clocks. The BIOS tick count runs at 1193182 / 65536 ticks a
+// second from local midnight. On the system clock it is read from the
+// system; on the virtual clock (ALL03_CLOCK=virtual, for tests) time passes
+// only by port accesses and delay-loop units, so every run is the same.
+#include <time.h>
+
+#include "platform/host/host.h"
+#include "platform/platform.h"
+
+static const uint64_t LOOP_UNIT_NS = 1000;
+// The virtual clock starts at noon.
+static const uint64_t VIRTUAL_START_NS = 12ull * 3600 * 1000000000ull;
+
+static uint64_t g_virtual_ns;
+
+static int32_t ticks_from_ns(uint64_t ns_since_midnight) {
+  // ticks = s * 1193182 / 65536, in integers to keep every digit.
+  unsigned __int128 t = (unsigned __int128)ns_since_midnight * 1193182u;
+  return (int32_t)(uint64_t)(t / 65536u / 1000000000u);
+}
+
+uint64_t host_now_ns(void) {
+  if (host_settings().virtual_clock) return g_virtual_ns;
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
+}
+
+void host_spend_ns(uint64_t ns) {
+  if (host_settings().virtual_clock) g_virtual_ns += ns;
+}
+
+int32_t host_ticks(void) {
+  if (host_settings().virtual_clock)
+    return ticks_from_ns(VIRTUAL_START_NS + g_virtual_ns);
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local;
+  localtime_r(&ts.tv_sec, &local);
+  uint64_t s = (uint64_t)(local.tm_hour * 3600 + local.tm_min * 60 +
+                          local.tm_sec);
+  return ticks_from_ns(s * 1000000000ull + (uint64_t)ts.tv_nsec);
+}
+
+int32_t bios_ticks(void) {
+  host_check_signals();
+  return host_ticks();
+}
+
+void loop_unit(void) {
+  host_check_signals();
+  host_spend_ns(LOOP_UNIT_NS);
+}

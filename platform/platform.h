@@ -1,0 +1,41 @@
+// The machine services the programs rest on. Every build target implements
+// all of them in its own folder under platform/; the program logic reaches
+// the PC only through these calls.
+#ifndef PLATFORM_PLATFORM_H
+#define PLATFORM_PLATFORM_H
+
+#include <stdint.h>
+
+// One byte out to / in from an x86 I/O port (OUT and IN instructions).
+void port_out(uint16_t port, uint8_t value);
+uint8_t port_in(uint16_t port);
+
+// BIOS time-of-day count, INT 1Ah service 00h: CX high word, DX low word.
+int32_t bios_ticks(void);
+
+// One byte of console input without echo (DOS INT 21h service 07h/08h).
+// An extended key arrives as two calls: 0, then its scan code.
+int con_getch(void);
+
+// Called by clear_screen right after "\33[2J" went out, for consoles whose
+// erase leaves the cursor where it was.
+void con_cleared(void);
+
+// Makes console output still held in stream buffers visible.
+void con_flush(void);
+
+// Ctrl-C and Ctrl-Break stop ending the program / the saved handling is put
+// back.
+void break_disable(void);
+void break_restore(void);
+
+// Cost of one pass of the calibrated delay loop besides the call of dummy
+// itself: an empty call on DOS; on a virtual clock it is what makes
+// time pass.
+void loop_unit(void);
+
+// Ends the program with an exit status for DOS; puts back what the
+// platform changed first.
+void plat_exit(int status);
+
+#endif

@@ -1,0 +1,31 @@
+// Console primitives: the screen is steered with the ANSI sequences that an
+// ANSI console driver interprets, keys come from the console without echo.
+#include <stdio.h>
+
+#include "platform/platform.h"
+#include "support/keys.h"
+
+void clear_screen(void) {
+  printf("\33[2J");
+  con_cleared();
+}
+
+int key_get(void) {
+  int c = con_getch();
+  if (c == 0) return KEY_EXT + con_getch();
+  return c;
+}
+
+int wait_enter(void) {
+  while (key_get() != KEY_ENTER) {
+  }
+  return KEY_ENTER;
+}
+
+int wait_esc(void) {
+  while (key_get() != KEY_ESC) {
+  }
+  return KEY_ESC;
+}
+
+void set_xy_pos(int x, int y) { printf("\33[%d;%dH", y, x); }

@@ -1,0 +1,61 @@
+// Console primitives and the one-line editor of the file-name prompt.
+#ifndef SUPPORT_KEYS_H
+#define SUPPORT_KEYS_H
+
+enum {
+  KEY_BS = 8,
+  KEY_ENTER = 13,
+  KEY_ESC = 27,
+  KEY_EXT = 256,  // 256 + scan code: an extended key
+  KEY_F1 = 315,
+  KEY_HOME = 327,
+  KEY_UP = 328,
+  KEY_LEFT = 331,
+  KEY_RIGHT = 333,
+  KEY_END = 335,
+  KEY_DEL = 339
+};
+
+void clear_screen(void);
+int key_get(void);
+int wait_enter(void);
+int wait_esc(void);
+void set_xy_pos(int x, int y);
+
+// Editor state of one inputstr call.
+struct in_state {
+  int x;
+  int y;
+  int max;
+  int width;
+  int cur;
+  int len;
+  int ofs;
+  int key;
+  char *buf;
+};
+
+enum {
+  IN_NONE = -1,
+  IN_LEFT = 1,
+  IN_RIGHT = 2,
+  IN_HOME = 3,
+  IN_END = 4,
+  IN_DEL = 5,
+  IN_BS = 6,
+  IN_ENTER = 7,
+  IN_ESC = 8
+};
+
+int inputstr(int x, int y, const char *prompt, char *buf, int max, int width);
+void in_disp(struct in_state *st);
+int in_gac(struct in_state *st);
+void in_la(struct in_state *st);
+void in_ra(struct in_state *st);
+void in_home(struct in_state *st);
+void in_end(struct in_state *st);
+void in_del(struct in_state *st);
+void in_bs(struct in_state *st);
+void in_char(struct in_state *st);
+
+#endif

@@ -1,0 +1,163 @@
+#include "tests/fake/fake_platform.h"
+
+#include <setjmp.h>
+#include <stdio.h>
+
+#include "platform/platform.h"
+#include "sim/card.h"
+
+namespace fake {
+namespace {
+
+std::vector<access> g_trace;
+sim::card *g_card = nullptr;
+std::function<uint8_t(uint16_t)> g_reader;
+std::string g_keys;
+size_t g_key_pos = 0;
+int32_t g_ticks = 0;
+std::function<int32_t()> g_tick_source;
+uint64_t g_units = 0;
+int g_clears = 0, g_flushes = 0, g_disables = 0, g_restores = 0;
+bool g_break_off = false;
+jmp_buf *g_escape = nullptr;
+int g_exit_status = 0;
+
+}  // namespace
+
+void reset() {
+  g_trace.clear();
+  g_card = nullptr;
+  g_reader = nullptr;
+  g_keys.clear();
+  g_key_pos = 0;
+  g_ticks = 0;
+  g_tick_source = nullptr;
+  g_units = 0;
+  g_clears = g_flushes = g_disables = g_restores = 0;
+  g_break_off = false;
+}
+
+const std::vector<access> &trace() { return g_trace; }
+void clear_trace() { g_trace.clear(); }
+
+std::vector<reg> regs() {
+  std::vector<reg> out;
+  for (size_t i = 0; i + 1 < g_trace.size(); ++i) {
+    const access &a = g_trace[i], &b = g_trace[i + 1];
+    if (a.out && b.port == a.port + 2) {
+      out.push_back({b.out, a.value, b.value});
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::vector<reg> reg_writes() {
+  std::vector<reg> out;
+  for (const reg &r : regs())
+    if (r.write) out.push_back(r);
+  return out;
+}
+
+std::string trace_text() {
+  std::string s;
+  char line[32];
+  for (const access &a : g_trace) {
+    snprintf(line, sizeof line, "%s %04x %02x\n", a.out ? "out" : "in", a.port,
+             a.value);
+    s += line;
+  }
+  return s;
+}
+
+void attach_card(sim::card *card) { g_card = card; }
+void set_reader(std::function<uint8_t(uint16_t)> reader) {
+  g_reader = std::move(reader);
+}
+
+void set_keys(const std::string &bytes) {
+  g_keys = bytes;
+  g_key_pos = 0;
+}
+size_t keys_left() { return g_keys.size() - g_key_pos; }
+
+void set_ticks(int32_t value) { g_ticks = value; }
+void set_tick_source(std::function<int32_t()> source) {
+  g_tick_source = std::move(source);
+}
+uint64_t loop_units() { return g_units; }
+
+int clears() { return g_clears; }
+int flushes() { return g_flushes; }
+bool break_off() { return g_break_off; }
+int break_disables() { return g_disables; }
+int break_restores() { return g_restores; }
+
+int run(const std::function<void()> &body) {
+  jmp_buf here;
+  jmp_buf *outer = g_escape;
+  g_escape = &here;
+  int r = setjmp(here);
+  if (r == 0) {
+    body();
+    r = -1;
+  } else if (r == 1) {
+    r = g_exit_status;
+  } else {
+    r = -2;
+  }
+  g_escape = outer;
+  fflush(stdout);
+  return r;
+}
+
+}  // namespace fake
+
+using namespace fake;
+
+void port_out(uint16_t port, uint8_t value) {
+  g_trace.push_back({true, port, value});
+  if (g_card) g_card->out(port, value);
+}
+
+uint8_t port_in(uint16_t port) {
+  uint8_t v = 0xFF;
+  if (g_card)
+    v = g_card->in(port);
+  else if (g_reader)
+    v = g_reader(port);
+  g_trace.push_back({false, port, v});
+  return v;
+}
+
+int32_t bios_ticks(void) { return g_tick_source ? g_tick_source() : g_ticks; }
+
+int con_getch(void) {
+  if (g_key_pos >= g_keys.size()) {
+    if (g_escape) longjmp(*g_escape, 2);
+    return 13;
+  }
+  return (unsigned char)g_keys[g_key_pos++];
+}
+
+void con_cleared(void) { ++g_clears; }
+void con_flush(void) {
+  ++g_flushes;
+  fflush(stdout);
+}
+void break_disable(void) {
+  ++g_disables;
+  g_break_off = true;
+}
+void break_restore(void) {
+  ++g_restores;
+  g_break_off = false;
+}
+void loop_unit(void) { ++g_units; }
+
+void plat_exit(int status) {
+  g_exit_status = status;
+  if (g_escape) longjmp(*g_escape, 1);
+  fprintf(stderr, "plat_exit(%d) outside fake::run\n", status);
+  _Exit(99);
+}

@@ -1,0 +1,76 @@
+// A platform for unit tests: every port access is recorded and, when a
+// virtual card is attached, served by it; keys, ticks and the program's end
+// are under the test's control.
+#ifndef TESTS_FAKE_FAKE_PLATFORM_H
+#define TESTS_FAKE_FAKE_PLATFORM_H
+
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim {
+class card;
+}
+
+namespace fake {
+
+struct access {
+  bool out;
+  uint16_t port;
+  uint8_t value;
+  bool operator==(const access &o) const {
+    return out == o.out && port == o.port && value == o.value;
+  }
+};
+
+// A register write or read as the hardware layer makes it: id port, then
+// data port.
+struct reg {
+  bool write;
+  int id;
+  int value;
+  bool operator==(const reg &o) const {
+    return write == o.write && id == o.id && value == o.value;
+  }
+};
+
+// Back to a fresh machine: no card, empty trace and keys, ticks at 0.
+void reset();
+
+const std::vector<access> &trace();
+void clear_trace();
+// The trace folded into register accesses (an id-port write followed by a
+// data-port write or read); accesses that do not pair up are skipped.
+std::vector<reg> regs();
+std::vector<reg> reg_writes();
+std::string trace_text();  // "out 02e0 e5\n..." as the host trace prints it
+
+// Port reads answered by a virtual card; without one by reader (default
+// 0xFF for every read).
+void attach_card(sim::card *card);
+void set_reader(std::function<uint8_t(uint16_t port)> reader);
+
+// Key bytes as con_getch gives them (0 then scan code for extended keys).
+void set_keys(const std::string &bytes);
+size_t keys_left();
+
+// Tick source; by default the ticks stay where set_ticks put them.
+void set_ticks(int32_t value);
+void set_tick_source(std::function<int32_t()> source);
+uint64_t loop_units();
+
+int clears();      // con_cleared calls
+int flushes();     // con_flush calls
+bool break_off();  // between break_disable and break_restore
+int break_disables();
+int break_restores();
+
+// Runs body; returns -1 when it came back normally, the status when it
+// called plat_exit, and -2 when it asked for a key after the script ended.
+int run(const std::function<void()> &body);
+
+}  // namespace fake
+
+#endif
