@@ -6,18 +6,9 @@
 
 #include "platform/host/host.h"
 #include "platform/platform.h"
-
-static const uint64_t LOOP_UNIT_NS = 1000;
-// The virtual clock starts at noon.
-static const uint64_t VIRTUAL_START_NS = 12ull * 3600 * 1000000000ull;
+#include "sim/virtual_clock.h"
 
 static uint64_t g_virtual_ns;
-
-static int32_t ticks_from_ns(uint64_t ns_since_midnight) {
-  // ticks = s * 1193182 / 65536, in integers to keep every digit.
-  unsigned __int128 t = (unsigned __int128)ns_since_midnight * 1193182u;
-  return (int32_t)(uint64_t)(t / 65536u / 1000000000u);
-}
 
 uint64_t host_now_ns(void) {
   if (host_settings().virtual_clock) return g_virtual_ns;
@@ -32,14 +23,14 @@ void host_spend_ns(uint64_t ns) {
 
 int32_t host_ticks(void) {
   if (host_settings().virtual_clock)
-    return ticks_from_ns(VIRTUAL_START_NS + g_virtual_ns);
+    return sim::bios_ticks_at(sim::VIRTUAL_START_NS + g_virtual_ns);
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   struct tm local;
   localtime_r(&ts.tv_sec, &local);
   uint64_t s = (uint64_t)(local.tm_hour * 3600 + local.tm_min * 60 +
                           local.tm_sec);
-  return ticks_from_ns(s * 1000000000ull + (uint64_t)ts.tv_nsec);
+  return sim::bios_ticks_at(s * 1000000000ull + (uint64_t)ts.tv_nsec);
 }
 
 int32_t bios_ticks(void) {
@@ -49,5 +40,5 @@ int32_t bios_ticks(void) {
 
 void loop_unit(void) {
   host_check_signals();
-  host_spend_ns(LOOP_UNIT_NS);
+  host_spend_ns(sim::LOOP_UNIT_NS);
 }

@@ -9,9 +9,7 @@
 #include "sim/card.h"
 #include "sim/chips.h"
 #include "sim/events.h"
-
-// An ISA bus I/O cycle, as the virtual clock counts it.
-static const uint64_t PORT_ACCESS_NS = 1000;
+#include "sim/virtual_clock.h"
 
 static bool g_ready;
 static host_config g_cfg;
@@ -84,7 +82,7 @@ void host_close_machine(void) {
 void port_out(uint16_t port, uint8_t value) {
   host_init();
   host_check_signals();
-  host_spend_ns(PORT_ACCESS_NS);
+  host_spend_ns(sim::PORT_ACCESS_NS);
   if (g_card_used) {
     g_card.set_time(host_now_ns());
     g_card.out(port, value);
@@ -95,7 +93,7 @@ void port_out(uint16_t port, uint8_t value) {
 uint8_t port_in(uint16_t port) {
   host_init();
   host_check_signals();
-  host_spend_ns(PORT_ACCESS_NS);
+  host_spend_ns(sim::PORT_ACCESS_NS);
   uint8_t v = 0xFF;  // an empty bus reads all ones
   if (g_card_used) {
     g_card.set_time(host_now_ns());
