@@ -1,0 +1,67 @@
+// Port access, the access record, the shadow bytes and the base address.
+#include <gtest/gtest.h>
+
+#include "all03/all03.h"
+#include "tests/fake/fake_platform.h"
+
+namespace {
+
+using fake::access;
+
+class Regs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::reset();
+    set_base_address(DEFAULT_BASE);
+    init_h();
+    fake::clear_trace();
+  }
+};
+
+TEST_F(Regs, WriteAndReadRecordTheirTraffic) {
+  wr(0xE3, 0x5A);
+  EXPECT_EQ(get_index_w(), 0xE3);
+  EXPECT_EQ(get_index_r(), 0xE3);
+  EXPECT_EQ(get_data_w(0xE3), 0x5A);
+  fake::set_reader([](uint16_t) { return (uint8_t)0x81; });
+  EXPECT_EQ(rd(0xE1), 0x81);
+  EXPECT_EQ(get_data_r(0xE1), 0x81);
+  EXPECT_EQ(get_index_w(), 0xE1);
+  EXPECT_EQ(fake::trace(),
+            (std::vector<access>{{true, 0x2E0, 0xE3},
+                                 {true, 0x2E2, 0x5A},
+                                 {true, 0x2E0, 0xE1},
+                                 {false, 0x2E2, 0x81}}));
+}
+
+TEST_F(Regs, ShadowAccessorsNeverTouchTheCard) {
+  wr_ttl_buf(0, 0x5A);
+  wr_vop_en_buf(4, 0x1FF);  // low 8 bits kept
+  wr_other_en_buf(0x30);
+  EXPECT_TRUE(fake::trace().empty());
+  EXPECT_EQ(rd_vop_en_buf(4), 0xFF);
+  EXPECT_EQ(rd_other_en_buf(), 0x30);
+  wr_pin(1, 1);  // builds on the shadow byte
+  EXPECT_EQ(fake::reg_writes(), (std::vector<fake::reg>{{true, 0xE0, 0x5B}}));
+}
+
+TEST_F(Regs, BaseAddressReachesThePortsAtTheNextInitH) {
+  EXPECT_EQ(get_base_address(), 0x2E0);
+  set_base_address(0x12345);  // low 16 bits kept
+  EXPECT_EQ(get_base_address(), 0x2345);
+  set_base_address(0x300);
+  wr(0xE0, 1);
+  EXPECT_EQ(fake::trace()[0].port, 0x2E0);
+  EXPECT_EQ(fake::trace()[1].port, 0x2E2);
+  init_h();
+  fake::clear_trace();
+  wr(0xE0, 1);
+  EXPECT_EQ(fake::trace()[0].port, 0x300);
+  EXPECT_EQ(fake::trace()[1].port, 0x302);
+}
+
+TEST(TabBase, SixteenEntriesFrom0x200) {
+  for (int n = 0; n < 16; n++) EXPECT_EQ(get_tab_base(n), 0x200 + 16 * n);
+}
+
+}  // namespace
