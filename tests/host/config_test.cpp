@@ -1,0 +1,78 @@
+// The host build's settings from the environment.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "platform/host/host.h"
+
+namespace {
+
+std::map<std::string, std::string> g_env;
+
+const char *fake_getenv(const char *name) {
+  auto it = g_env.find(name);
+  return it == g_env.end() ? nullptr : it->second.c_str();
+}
+
+bool parse(const std::map<std::string, std::string> &env, host_config *cfg,
+           std::string *error) {
+  g_env = env;
+  char text[512] = "";
+  bool ok = parse_host_config(fake_getenv, cfg, text, sizeof text);
+  *error = text;
+  return ok;
+}
+
+TEST(HostConfig, Defaults) {
+  host_config cfg;
+  std::string error;
+  ASSERT_TRUE(parse({}, &cfg, &error));
+  EXPECT_EQ(cfg.card, CARD_VIRTUAL);
+  EXPECT_EQ(cfg.card_base, 0x2E0);
+  EXPECT_EQ(cfg.trace, nullptr);
+  EXPECT_FALSE(cfg.virtual_clock);
+  EXPECT_STREQ(cfg.chip, "none");
+  EXPECT_EQ(cfg.chip_file, nullptr);
+}
+
+TEST(HostConfig, UnderstoodValues) {
+  host_config cfg;
+  std::string error;
+  ASSERT_TRUE(parse({{"ALL03_CARD", "none"},
+                     {"ALL03_CARD_BASE", "300"},
+                     {"ALL03_TRACE", "t.txt"},
+                     {"ALL03_CLOCK", "virtual"},
+                     {"ALL03_CHIP", "none"},
+                     {"ALL03_CHIP_FILE", "chip.bin"}},
+                    &cfg, &error));
+  EXPECT_EQ(cfg.card, CARD_NONE);
+  EXPECT_EQ(cfg.card_base, 0x300);
+  EXPECT_STREQ(cfg.trace, "t.txt");
+  EXPECT_TRUE(cfg.virtual_clock);
+  EXPECT_STREQ(cfg.chip_file, "chip.bin");
+  ASSERT_TRUE(parse({{"ALL03_CARD_BASE", "2E0"}, {"ALL03_CARD", "ports"}},
+                    &cfg, &error));
+  EXPECT_EQ(cfg.card_base, 0x2E0);
+  EXPECT_EQ(cfg.card, CARD_PORTS);
+}
+
+TEST(HostConfig, RefusedValuesNameTheirVariable) {
+  const std::pair<const char *, const char *> bad[] = {
+      {"ALL03_CARD", "real"},     {"ALL03_CARD", ""},
+      {"ALL03_CARD_BASE", "xyz"}, {"ALL03_CARD_BASE", "10000"},
+      {"ALL03_CARD_BASE", ""},    {"ALL03_CARD_BASE", "-1"},
+      {"ALL03_CARD_BASE", "2e0 "}, {"ALL03_CLOCK", "fast"},
+      {"ALL03_CHIP", "at99x"},    {"ALL03_TRACE", ""},
+      {"ALL03_CHIP_FILE", ""},
+  };
+  for (const auto &b : bad) {
+    host_config cfg;
+    std::string error;
+    EXPECT_FALSE(parse({{b.first, b.second}}, &cfg, &error))
+        << b.first << "=" << b.second;
+    EXPECT_NE(error.find(b.first), std::string::npos) << error;
+  }
+}
+
+}  // namespace
