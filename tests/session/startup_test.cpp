@@ -1,0 +1,171 @@
+// avrprog's start-up, usage text and menu, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/util/session.h"
+
+namespace {
+
+const char kUsage[] =
+    "use: avrprog [<option>] [<file_name>]\n"
+    "option:\n"
+    " -s, -S        skip processor speed test\n"
+    " -h, -H        display this screen\n"
+    " -bxxx, -Bxxx  set all03 base address\n";
+
+const char kMenu[] =
+    "\33[2J"
+    "------------------------------------------------\n"
+    "-- ALL03 - AT90S8515 PROGRAMMING MODULE --------\n"
+    "----------------------by Vuko - Ver 1.0---------\n"
+    "\n"
+    "    Menu:\n"
+    "\n"
+    "2 - Read flash file           4 - Read eeprom file\n"
+    "3 - Save flash file           5 - Save eeprom file\n"
+    "6 - Edit base address\n"
+    "B - Blank check flash         Z - Blank check eeprom\n"
+    "R - Read flash                O - Read eeprom\n"
+    "P - Program flash             F - Program eeprom\n"
+    "L - Read fuse & lock bits\n"
+    "I - Write lock bits           X - Write fuse bits\n"
+    "S - Read signature\n"
+    "E - Erase\n"
+    "K - Edit fuse and lock bits\n"
+    "V - Verify flash              U - Verify eeprom\n"
+    "Q - quit\n"
+    "\n"
+    "Enter command: ";
+
+session::result avrprog(std::vector<std::string> args, const std::string &keys,
+                        std::map<std::string, std::string> env = {}) {
+  session::options o;
+  o.args = std::move(args);
+  o.keys = keys;
+  o.env = session::virtual_env();
+  for (const auto &kv : env) o.env[kv.first] = kv.second;
+  return session::run(AVRPROG_BIN, o);
+}
+
+std::string not_found(const char *base) {
+  return std::string("\n\b* ALL03 Error - Programmer not found at base "
+                     "address=") +
+         base + "!\nPress <ENTER>\n";
+}
+
+TEST(Startup, MenuOnTheVirtualCardAndQuit) {
+  session::result r = avrprog({}, "q");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("TESTING SPEED...\nTIMER OK\n") + kMenu + "q\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Startup, UsageTextEndsWithStatusOne) {
+  for (auto args : std::vector<std::vector<std::string>>{
+           {"-h"}, {"-H"}, {"-s", "-h"}, {"-h", "-s"}, {"x.bin", "-h"}}) {
+    session::result r = avrprog(args, "");
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.out, kUsage) << args[0];
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Startup, SkippedSpeedTest) {
+  session::result r = avrprog({"-S"}, "q");
+  EXPECT_EQ(r.out, std::string(kMenu) + "q\n");
+}
+
+TEST(Startup, NoCardIsReportedAndTheMenuStillOffered) {
+  // An empty bus, and a base address the virtual card is not jumpered to.
+  struct {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    const char *base;
+  } cases[] = {
+      {{"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
+      {{"-s", "-b300"}, {}, "0300"},
+      {{"-s", "-b300", "-B2e0"}, {}, "0300"},  // the leftmost wins
+      {{"-s", "-b12345"}, {}, "2345"},         // low 16 bits
+      {{"-s", "-B0x300"}, {}, "0300"},
+      {{"-s"}, {{"ALL03_CARD_BASE", "300"}}, "02e0"},
+  };
+  for (const auto &c : cases) {
+    // Keys before Enter are dropped while "Press <ENTER>" waits.
+    session::result r = avrprog(c.args, "xq\rq", c.env);
+    EXPECT_EQ(r.status, 0) << c.base;
+    EXPECT_EQ(r.out, not_found(c.base) + kMenu + "q\n") << c.base;
+  }
+}
+
+TEST(Startup, BaseOptionWithoutANumberLeavesTheBase) {
+  for (const char *arg : {"-b", "-Bzz", "-b "}) {
+    session::result r = avrprog({"-s", arg}, "q");
+    EXPECT_EQ(r.out, std::string(kMenu) + "q\n") << arg;
+  }
+}
+
+TEST(Startup, MenuKeysEchoAndAskForEnter) {
+  // '[' runs nothing; F1 (0, 59) is not echoed; Ctrl-C (3) runs nothing.
+  std::string keys = std::string("[\r") + '\0' + char(59) + "\r" + "\x03\r" + "q";
+  session::result r = avrprog({"-s"}, keys);
+  EXPECT_EQ(r.status, 0);
+  std::string m = kMenu;
+  EXPECT_EQ(r.out, m + "[\nPress <ENTER>\n" + m + "Press <ENTER>\n" + m +
+                       "Press <ENTER>\n" + m + "q\n");
+}
+
+TEST(Startup, EndOfInputLeavesTheSocketIdle) {
+  session::options o;
+  o.args = {"-s"};
+  o.env = session::virtual_env();
+  o.dir = session::temp_dir();
+  o.env["ALL03_TRACE"] = o.dir + "/trace";
+  session::result r = session::run(AVRPROG_BIN, o);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.status, 1);
+  EXPECT_NE(r.err.find("input ended"), std::string::npos) << r.err;
+  // The last thing on the bus is init_h: ... Vcc level code 15 to 0xE7.
+  std::string t = session::read_file(o.dir + "/trace");
+  EXPECT_EQ(t.substr(t.size() - 24), "out 02e0 e7\nout 02e2 0f\n");
+}
+
+TEST(Startup, TraceHasOneLinePerAccess) {
+  session::options o;
+  o.args = {"-s"};
+  o.keys = "q";
+  o.env = session::virtual_env();
+  o.dir = session::temp_dir();
+  o.env["ALL03_TRACE"] = o.dir + "/trace";
+  session::run(AVRPROG_BIN, o);
+  std::string t = session::read_file(o.dir + "/trace");
+  // init_h (44 accesses), then test_base_address: init_h and 23 reads.
+  EXPECT_EQ(t.substr(0, 24), "out 02e0 e8\nout 02e2 00\n");
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 44 + 44 + 46);
+  EXPECT_NE(t.find("out 02e0 e0\nin 02e2 00\n"), std::string::npos);
+  EXPECT_NE(t.find("out 02e0 f6\nin 02e2 ff\n"), std::string::npos);
+}
+
+TEST(Startup, BadSettingsAreRefusedBeforeAnyPortAccess) {
+  const std::pair<const char *, const char *> bad[] = {
+      {"ALL03_CARD", "isa"},
+      {"ALL03_CARD_BASE", "2g0"},
+      {"ALL03_CLOCK", "now"},
+      {"ALL03_CHIP", "at89c2051"},
+  };
+  for (const auto &b : bad) {
+    session::options o;
+    o.keys = "q";
+    o.env = session::virtual_env();
+    o.env[b.first] = b.second;
+    o.dir = session::temp_dir();
+    o.env["ALL03_TRACE"] = o.dir + "/trace";
+    session::result r = session::run(AVRPROG_BIN, o);
+    EXPECT_EQ(r.status, 2) << b.first;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(b.first), std::string::npos) << r.err;
+    EXPECT_EQ(session::read_file(o.dir + "/trace"), "") << b.first;
+  }
+}
+
+}  // namespace
