@@ -10,16 +10,20 @@
 char dec_to_hex(int n) { return "0123456789ABCDEF"[n & 0x0F]; }
 
 int hex_to_dec(int c) {
-  if (c >= 'a' && c <= 'f') c -= 'a' - 'A';
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    c -= 'a' - 'A';
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
   return -1;
 }
 
 uint8_t reverse_bits(uint8_t b) {
   uint8_t r = 0;
   for (int i = 0; i < 8; i++)
-    if (b & (1 << i)) r = (uint8_t)(r | (0x80 >> i));
+    if (b & (1 << i))
+      r = (uint8_t)(r | (0x80 >> i));
   return r;
 }
 
@@ -48,8 +52,10 @@ void edit_base(void) {
     printf("Enter command: ");
     flush_out();
     key = key_get();
-    if (key >= 32 && key <= 126) printf("%c\n", key);
-    if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+    if (key >= 32 && key <= 126)
+      printf("%c\n", key);
+    if (key >= 'a' && key <= 'z')
+      key -= 'a' - 'A';
     if (key < KEY_EXT && hex_to_dec(key) >= 0) {
       set_base_address(get_tab_base(hex_to_dec(key)));
       if (test_base_address()) {
@@ -58,7 +64,8 @@ void edit_base(void) {
         wait_enter();
       }
     }
-    if (key == 'Q') break;
+    if (key == 'Q')
+      break;
   }
   if (test_base_address()) {
     report_not_found();

@@ -25,12 +25,14 @@ void wr_id(int id) {
 
 void wr_data(int value) {
   port_out(data_port, (uint8_t)value);
-  if (index_w < sizeof data_w) data_w[index_w] = (uint8_t)value;
+  if (index_w < sizeof data_w)
+    data_w[index_w] = (uint8_t)value;
 }
 
 int rd_data(void) {
   uint8_t v = port_in(data_port);
-  if (index_r < sizeof data_r) data_r[index_r] = v;
+  if (index_r < sizeof data_r)
+    data_r[index_r] = v;
   return v;
 }
 

@@ -63,8 +63,10 @@ static const struct menu_command commands[] = {
 static int read_command_key(void) {
   flush_out();
   int key = key_get();
-  if (key >= 32 && key <= 126) printf("%c\n", key);
-  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  if (key >= 32 && key <= 126)
+    printf("%c\n", key);
+  if (key >= 'a' && key <= 'z')
+    key -= 'a' - 'A';
   return key;
 }
 
@@ -74,9 +76,11 @@ void menu_loop(void) {
     for (unsigned i = 0; i < sizeof menu_lines / sizeof menu_lines[0]; i++)
       printf("%s", menu_lines[i]);
     int key = read_command_key();
-    if (key == 'Q') return;
+    if (key == 'Q')
+      return;
     for (unsigned i = 0; i < sizeof commands / sizeof commands[0]; i++)
-      if (commands[i].key == key) commands[i].run();
+      if (commands[i].key == key)
+        commands[i].run();
     printf("Press <ENTER>\n");
     wait_enter();
   }

@@ -35,7 +35,8 @@ static void set_name(char *name, const char *arg) {
 // "-b" followed by no hexadecimal number leaves the base address as it was.
 static void set_base_option(const char *digits) {
   unsigned int v;
-  if (sscanf(digits, "%x", &v) == 1) set_base_address((int)(v & 0xFFFF));
+  if (sscanf(digits, "%x", &v) == 1)
+    set_base_address((int)(v & 0xFFFF));
 }
 
 void parse_options(int argc, char **argv, struct avr_options *opt) {

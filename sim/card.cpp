@@ -31,7 +31,8 @@ card::card(uint16_t base)
 
 void card::plug(socket_device *device) {
   device_ = device;
-  if (device_) device_->update(pins_, now_);
+  if (device_)
+    device_->update(pins_, now_);
 }
 
 float card::vcc_volts() const { return level_volts(regs_[0xE7], 0.04); }
@@ -53,7 +54,8 @@ uint8_t card::in(uint16_t port) {
 }
 
 void card::write_reg(int id, uint8_t value) {
-  if (id < 0xE0 || id > 0xF7) return;  // no register behind these ids
+  if (id < 0xE0 || id > 0xF7)
+    return;  // no register behind these ids
   regs_[id] = value;
   recompute();
 }
@@ -66,8 +68,10 @@ uint8_t card::read_pins(int bank) {
     const pin_drive &d = pins_[p];
     bool supplied = d.vcc || d.vop || d.vhh || d.vhh_c || d.vop24;
     bool high = d.high && !d.ground;
-    if (!supplied && ((low >> (p - 1)) & 1)) high = false;
-    if (high) v |= (uint8_t)(1 << b);
+    if (!supplied && ((low >> (p - 1)) & 1))
+      high = false;
+    if (high)
+      v |= (uint8_t)(1 << b);
   }
   return v;
 }
@@ -84,9 +88,12 @@ void card::recompute() {
     d.vop = bit(regs_[0xE8 + bank], b);
     d.vhh = bit(regs_[0xF0 + bank], b);
   }
-  for (int b = 0; b < 8; ++b) pins_[kVccPinsED[b]].vcc = bit(regs_[0xED], b);
-  for (int b = 0; b < 6; ++b) pins_[kVccPinsEE[b]].vcc = bit(regs_[0xEE], b);
-  for (int b = 3; b < 8; ++b) pins_[35 - b].vhh_c = bit(regs_[0xF5], b);
+  for (int b = 0; b < 8; ++b)
+    pins_[kVccPinsED[b]].vcc = bit(regs_[0xED], b);
+  for (int b = 0; b < 6; ++b)
+    pins_[kVccPinsEE[b]].vcc = bit(regs_[0xEE], b);
+  for (int b = 3; b < 8; ++b)
+    pins_[35 - b].vhh_c = bit(regs_[0xF5], b);
   if (bit(other, 0)) {
     pins_[11].ground = pins_[30].ground = true;
   } else {
@@ -120,14 +127,17 @@ void card::recompute() {
     if (supplied && !d.logic && !(old_supplied && !o.logic))
       report(EV_CARD, "pin %d: supply switched against a logic low output", p);
   }
-  if (device_) device_->update(pins_, now_);
+  if (device_)
+    device_->update(pins_, now_);
 }
 
 bool card::socket_dead() const {
   for (int id = 0xE0; id <= 0xE4; ++id)
-    if (regs_[id]) return false;
+    if (regs_[id])
+      return false;
   for (int id = 0xE8; id <= 0xF6; ++id)
-    if (id != 0xEF && regs_[id]) return false;
+    if (id != 0xEF && regs_[id])
+      return false;
   return (regs_[0xEF] & 0x1E) == 0;  // no vop24 path, no oscillator
 }
 

@@ -8,14 +8,16 @@ namespace sim {
 bool chip_file_load(const char *path, const char *chip, void *data,
                     size_t size) {
   FILE *f = fopen(path, "rb");
-  if (!f) return false;
+  if (!f)
+    return false;
   char header[128], expect[128];
   snprintf(expect, sizeof expect, "all03 virtual chip %s %zu\n", chip, size);
   bool ok = fgets(header, sizeof header, f) && strcmp(header, expect) == 0;
   if (ok) {
     unsigned char buf[65536];
     ok = size <= sizeof buf && fread(buf, 1, size, f) == size;
-    if (ok) memcpy(data, buf, size);
+    if (ok)
+      memcpy(data, buf, size);
   }
   fclose(f);
   if (!ok)
@@ -34,7 +36,8 @@ bool chip_file_save(const char *path, const char *chip, const void *data,
          fwrite(data, 1, size, f) == size;
     ok = (fclose(f) == 0) && ok;
   }
-  if (!ok) fprintf(stderr, "virtual card: cannot write %s\n", path);
+  if (!ok)
+    fprintf(stderr, "virtual card: cannot write %s\n", path);
   return ok;
 }
 

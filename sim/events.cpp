@@ -18,7 +18,8 @@ void report(event_kind kind, const char *fmt, ...) {
   vsnprintf(g_last, sizeof g_last, fmt, ap);
   va_end(ap);
   ++g_counts[kind];
-  if (g_sink) g_sink(kind, g_last);
+  if (g_sink)
+    g_sink(kind, g_last);
 }
 
 void set_event_sink(event_sink sink) { g_sink = sink; }
@@ -26,7 +27,8 @@ int event_count(event_kind kind) { return g_counts[kind]; }
 const char *last_event(void) { return g_last; }
 
 void clear_events(void) {
-  for (int &c : g_counts) c = 0;
+  for (int &c : g_counts)
+    c = 0;
   g_last[0] = 0;
 }
 

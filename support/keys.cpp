@@ -1,9 +1,10 @@
 // Console primitives: the screen is steered with the ANSI sequences that an
 // ANSI console driver interprets, keys come from the console without echo.
+#include "support/keys.h"
+
 #include <stdio.h>
 
 #include "platform/platform.h"
-#include "support/keys.h"
 
 void clear_screen(void) {
   printf("\33[2J");
@@ -12,7 +13,8 @@ void clear_screen(void) {
 
 int key_get(void) {
   int c = con_getch();
-  if (c == 0) return KEY_EXT + con_getch();
+  if (c == 0)
+    return KEY_EXT + con_getch();
   return c;
 }
 

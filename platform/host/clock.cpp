@@ -11,14 +11,16 @@
 static uint64_t g_virtual_ns;
 
 uint64_t host_now_ns(void) {
-  if (host_settings().virtual_clock) return g_virtual_ns;
+  if (host_settings().virtual_clock)
+    return g_virtual_ns;
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (uint64_t)ts.tv_sec * 1000000000ull + (uint64_t)ts.tv_nsec;
 }
 
 void host_spend_ns(uint64_t ns) {
-  if (host_settings().virtual_clock) g_virtual_ns += ns;
+  if (host_settings().virtual_clock)
+    g_virtual_ns += ns;
 }
 
 int32_t host_ticks(void) {
@@ -28,8 +30,8 @@ int32_t host_ticks(void) {
   clock_gettime(CLOCK_REALTIME, &ts);
   struct tm local;
   localtime_r(&ts.tv_sec, &local);
-  uint64_t s = (uint64_t)(local.tm_hour * 3600 + local.tm_min * 60 +
-                          local.tm_sec);
+  uint64_t s =
+      (uint64_t)(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   return sim::bios_ticks_at(s * 1000000000ull + (uint64_t)ts.tv_nsec);
 }
 

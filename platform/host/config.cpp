@@ -60,8 +60,7 @@ bool parse_host_config(const char *(*getenv_fn)(const char *),
     if (strcmp(v, "virtual") == 0)
       cfg->virtual_clock = true;
     else if (strcmp(v, "system") != 0)
-      return fail(error, size,
-                  "%s=%s: not understood (use system or virtual)",
+      return fail(error, size, "%s=%s: not understood (use system or virtual)",
                   "ALL03_CLOCK", v);
   }
 
@@ -73,11 +72,11 @@ bool parse_host_config(const char *(*getenv_fn)(const char *),
       int n;
       const sim::chip_entry *t = sim::chip_table(&n);
       for (int i = 0; i < n; i++) {
-        if (i) strncat(names, ", ", sizeof names - strlen(names) - 1);
+        if (i)
+          strncat(names, ", ", sizeof names - strlen(names) - 1);
         strncat(names, t[i].name, sizeof names - strlen(names) - 1);
       }
-      snprintf(error, size, "ALL03_CHIP=%s: not understood (use %s)", v,
-               names);
+      snprintf(error, size, "ALL03_CHIP=%s: not understood (use %s)", v, names);
       return false;
     }
     cfg->chip = v;

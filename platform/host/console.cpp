@@ -33,7 +33,8 @@ void terminal_setup(void) {
     raw.c_iflag &= ~(tcflag_t)(ICRNL | INLCR | IGNCR | IXON);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) g_saved = true;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
+      g_saved = true;
   }
 }
 
@@ -52,13 +53,17 @@ static int read_byte(int wait_ms) {
     if (wait_ms >= 0) {
       struct pollfd p = {STDIN_FILENO, POLLIN, 0};
       int r = poll(&p, 1, wait_ms);
-      if (r == 0) return -2;
-      if (r < 0 && errno == EINTR) continue;
+      if (r == 0)
+        return -2;
+      if (r < 0 && errno == EINTR)
+        continue;
     }
     unsigned char c;
     ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1) return c;
-    if (n < 0 && errno == EINTR) continue;
+    if (n == 1)
+      return c;
+    if (n < 0 && errno == EINTR)
+      continue;
     return -1;
   }
 }
@@ -77,10 +82,12 @@ static int read_escape(void) {
   size_t len = 0;
   for (;;) {
     int c = next_byte(ESC_WAIT_MS);
-    if (c == -2) break;
+    if (c == -2)
+      break;
     seq[len++] = (char)c;
     int scan = decode_escape(seq, len);
-    if (scan > 0) return scan;
+    if (scan > 0)
+      return scan;
     if (scan == 0) {
       if (len == 1) {  // ESC and an ordinary key: keep the key
         g_pending[g_pending_count++] = (unsigned char)c;
@@ -88,7 +95,8 @@ static int read_escape(void) {
       }
       return 0;  // a sequence of no PC key: dropped
     }
-    if (len == sizeof seq) return 0;
+    if (len == sizeof seq)
+      return 0;
   }
   return len == 0 ? -1 : 0;
 }
@@ -96,11 +104,15 @@ static int read_escape(void) {
 static int terminal_key(void) {
   for (;;) {
     int c = next_byte(-1);
-    if (c == 127 || c == 8) return 8;
-    if (c == '\n') return 13;
-    if (c != 27) return c;
+    if (c == 127 || c == 8)
+      return 8;
+    if (c == '\n')
+      return 13;
+    if (c != 27)
+      return c;
     int scan = read_escape();
-    if (scan < 0) return 27;  // a lone Esc
+    if (scan < 0)
+      return 27;  // a lone Esc
     if (scan > 0) {
       g_pending[g_pending_count++] = (unsigned char)scan;
       return 0;
@@ -129,7 +141,8 @@ int con_getch(void) {
   }
   check_socket_dead();
   fflush(stdout);
-  if (!g_tty_in) return next_byte(-1);
+  if (!g_tty_in)
+    return next_byte(-1);
   return terminal_key();
 }
 
@@ -137,7 +150,8 @@ int con_getch(void) {
 // driver's puts it top left.
 void con_cleared(void) {
   host_init();
-  if (g_tty_out) fputs("\33[H", stdout);
+  if (g_tty_out)
+    fputs("\33[H", stdout);
 }
 
 void con_flush(void) { fflush(stdout); }

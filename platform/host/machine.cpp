@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include "platform/host/host.h"
+#include "platform/host/real_ports.h"
 #include "platform/platform.h"
 #include "sim/card.h"
 #include "sim/chips.h"
@@ -25,18 +26,18 @@ static void print_event(sim::event_kind kind, const char *text) {
 static const char *env(const char *name) { return getenv(name); }
 
 void host_init(void) {
-  if (g_ready) return;
+  if (g_ready)
+    return;
   g_ready = true;
   char error[512];
   if (!parse_host_config(env, &g_cfg, error, sizeof error)) {
     fprintf(stderr, "%s: %s\n", host_program_name, error);
     exit(2);
   }
-  if (g_cfg.card == CARD_PORTS) {
-    fprintf(stderr,
-            "%s: ALL03_CARD=ports: the real card's ports are not supported "
-            "by this build yet\n",
-            host_program_name);
+  // Ports first, then no privilege is left when a user's file is opened.
+  if (g_cfg.card == CARD_PORTS &&
+      !real_ports_open(host_argc(), host_argv(), error, sizeof error)) {
+    fprintf(stderr, "%s: %s\n", host_program_name, error);
     exit(2);
   }
   if (g_cfg.trace) {
@@ -72,7 +73,8 @@ sim::card *host_virtual_card(void) {
 
 // Called on every way out.
 void host_close_machine(void) {
-  if (g_card_used && g_card.device()) g_card.device()->save_state();
+  if (g_card_used && g_card.device())
+    g_card.device()->save_state();
   if (g_trace) {
     fclose(g_trace);
     g_trace = nullptr;
@@ -86,8 +88,11 @@ void port_out(uint16_t port, uint8_t value) {
   if (g_card_used) {
     g_card.set_time(host_now_ns());
     g_card.out(port, value);
+  } else if (g_cfg.card == CARD_PORTS) {
+    real_port_out(port, value);
   }
-  if (g_trace) fprintf(g_trace, "out %04x %02x\n", port, value);
+  if (g_trace)
+    fprintf(g_trace, "out %04x %02x\n", port, value);
 }
 
 uint8_t port_in(uint16_t port) {
@@ -98,7 +103,10 @@ uint8_t port_in(uint16_t port) {
   if (g_card_used) {
     g_card.set_time(host_now_ns());
     v = g_card.in(port);
+  } else if (g_cfg.card == CARD_PORTS) {
+    v = real_port_in(port);
   }
-  if (g_trace) fprintf(g_trace, "in %04x %02x\n", port, v);
+  if (g_trace)
+    fprintf(g_trace, "in %04x %02x\n", port, v);
   return v;
 }

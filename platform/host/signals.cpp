@@ -29,7 +29,8 @@ static void restore_all(void) {
 }
 
 static void at_exit(void) {
-  if (!g_leaving) host_close_machine();
+  if (!g_leaving)
+    host_close_machine();
   restore_all();
 }
 
@@ -48,7 +49,8 @@ void signals_setup(void) {
 }
 
 void signals_restore(void) {
-  if (g_break_off) break_restore();
+  if (g_break_off)
+    break_restore();
   if (g_quit_saved) {
     for (int i = 0; i < 2; i++)
       sigaction(kQuitSignals[i], &g_found_quit[i], nullptr);
@@ -58,7 +60,8 @@ void signals_restore(void) {
 
 void break_disable(void) {
   host_init();
-  if (g_break_off) return;
+  if (g_break_off)
+    return;
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -68,7 +71,8 @@ void break_disable(void) {
 }
 
 void break_restore(void) {
-  if (!g_break_off) return;
+  if (!g_break_off)
+    return;
   for (int i = 0; i < 2; i++)
     sigaction(kBreakSignals[i], &g_found_break[i], nullptr);
   g_break_off = false;
@@ -81,13 +85,15 @@ void host_shutdown(int status, const char *why) {
     host_close_machine();
   }
   restore_all();
-  if (why) fprintf(stderr, "%s: %s\n", host_program_name, why);
+  if (why)
+    fprintf(stderr, "%s: %s\n", host_program_name, why);
   fflush(stdout);
   _exit(status);
 }
 
 void host_check_signals(void) {
-  if (!g_signal || g_leaving) return;
+  if (!g_signal || g_leaving)
+    return;
   int sig = g_signal;
   g_leaving = true;
   init_h();
@@ -99,7 +105,6 @@ void host_check_signals(void) {
   raise(sig);
   _exit(128 + sig);
 }
-
 
 void plat_exit(int status) {
   host_init();

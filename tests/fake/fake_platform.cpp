@@ -55,7 +55,8 @@ std::vector<reg> regs() {
 std::vector<reg> reg_writes() {
   std::vector<reg> out;
   for (const reg &r : regs())
-    if (r.write) out.push_back(r);
+    if (r.write)
+      out.push_back(r);
   return out;
 }
 
@@ -117,7 +118,8 @@ using namespace fake;
 
 void port_out(uint16_t port, uint8_t value) {
   g_trace.push_back({true, port, value});
-  if (g_card) g_card->out(port, value);
+  if (g_card)
+    g_card->out(port, value);
 }
 
 uint8_t port_in(uint16_t port) {
@@ -134,7 +136,8 @@ int32_t bios_ticks(void) { return g_tick_source ? g_tick_source() : g_ticks; }
 
 int con_getch(void) {
   if (g_key_pos >= g_keys.size()) {
-    if (g_escape) longjmp(*g_escape, 2);
+    if (g_escape)
+      longjmp(*g_escape, 2);
     return 13;
   }
   return (unsigned char)g_keys[g_key_pos++];
@@ -157,7 +160,8 @@ void loop_unit(void) { ++g_units; }
 
 void plat_exit(int status) {
   g_exit_status = status;
-  if (g_escape) longjmp(*g_escape, 1);
+  if (g_escape)
+    longjmp(*g_escape, 1);
   fprintf(stderr, "plat_exit(%d) outside fake::run\n", status);
   _Exit(99);
 }

@@ -51,19 +51,19 @@ TEST(HostConfig, UnderstoodValues) {
   EXPECT_STREQ(cfg.trace, "t.txt");
   EXPECT_TRUE(cfg.virtual_clock);
   EXPECT_STREQ(cfg.chip_file, "chip.bin");
-  ASSERT_TRUE(parse({{"ALL03_CARD_BASE", "2E0"}, {"ALL03_CARD", "ports"}},
-                    &cfg, &error));
+  ASSERT_TRUE(parse({{"ALL03_CARD_BASE", "2E0"}, {"ALL03_CARD", "ports"}}, &cfg,
+                    &error));
   EXPECT_EQ(cfg.card_base, 0x2E0);
   EXPECT_EQ(cfg.card, CARD_PORTS);
 }
 
 TEST(HostConfig, RefusedValuesNameTheirVariable) {
   const std::pair<const char *, const char *> bad[] = {
-      {"ALL03_CARD", "real"},     {"ALL03_CARD", ""},
-      {"ALL03_CARD_BASE", "xyz"}, {"ALL03_CARD_BASE", "10000"},
-      {"ALL03_CARD_BASE", ""},    {"ALL03_CARD_BASE", "-1"},
+      {"ALL03_CARD", "real"},      {"ALL03_CARD", ""},
+      {"ALL03_CARD_BASE", "xyz"},  {"ALL03_CARD_BASE", "10000"},
+      {"ALL03_CARD_BASE", ""},     {"ALL03_CARD_BASE", "-1"},
       {"ALL03_CARD_BASE", "2e0 "}, {"ALL03_CLOCK", "fast"},
-      {"ALL03_CHIP", "at99x"},    {"ALL03_TRACE", ""},
+      {"ALL03_CHIP", "at99x"},     {"ALL03_TRACE", ""},
       {"ALL03_CHIP_FILE", ""},
   };
   for (const auto &b : bad) {

@@ -44,13 +44,15 @@ session::result avrprog(std::vector<std::string> args, const std::string &keys,
   o.args = std::move(args);
   o.keys = keys;
   o.env = session::virtual_env();
-  for (const auto &kv : env) o.env[kv.first] = kv.second;
+  for (const auto &kv : env)
+    o.env[kv.first] = kv.second;
   return session::run(AVRPROG_BIN, o);
 }
 
 std::string not_found(const char *base) {
-  return std::string("\n\b* ALL03 Error - Programmer not found at base "
-                     "address=") +
+  return std::string(
+             "\n\b* ALL03 Error - Programmer not found at base "
+             "address=") +
          base + "!\nPress <ENTER>\n";
 }
 
@@ -107,7 +109,8 @@ TEST(Startup, BaseOptionWithoutANumberLeavesTheBase) {
 
 TEST(Startup, MenuKeysEchoAndAskForEnter) {
   // '[' runs nothing; F1 (0, 59) is not echoed; Ctrl-C (3) runs nothing.
-  std::string keys = std::string("[\r") + '\0' + char(59) + "\r" + "\x03\r" + "q";
+  std::string keys =
+      std::string("[\r") + '\0' + char(59) + "\r" + "\x03\r" + "q";
   session::result r = avrprog({"-s"}, keys);
   EXPECT_EQ(r.status, 0);
   std::string m = kMenu;

@@ -1,7 +1,8 @@
 // The virtual card as the program sees it through its two ports.
+#include "sim/card.h"
+
 #include <gtest/gtest.h>
 
-#include "sim/card.h"
 #include "sim/events.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(Card, SwitchMapOfVccAndVhhC) {
 
 TEST_F(Card, SocketDeadOnlyWithNothingOn) {
   EXPECT_TRUE(card.socket_dead());
-  wr(0xE7, 139);  // a level alone reaches no pin
+  wr(0xE7, 139);   // a level alone reaches no pin
   wr(0xEF, 0x01);  // nor does the choice of ground
   EXPECT_TRUE(card.socket_dead());
   const struct {

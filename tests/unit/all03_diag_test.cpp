@@ -15,10 +15,11 @@ TEST(Conversions, HexDigitsAndBitReversal) {
   EXPECT_EQ(dec_to_hex(15), 'F');
   struct {
     int c, value;
-  } digits[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'F', 15}, {'a', 10},
-                {'f', 15}, {'g', -1}, {'G', -1}, {' ', -1}, {0xE1, -1},
-                {0x80 + 'A', -1}};
-  for (const auto &d : digits) EXPECT_EQ(hex_to_dec(d.c), d.value) << d.c;
+  } digits[] = {{'0', 0},  {'9', 9},   {'A', 10},       {'F', 15},
+                {'a', 10}, {'f', 15},  {'g', -1},       {'G', -1},
+                {' ', -1}, {0xE1, -1}, {0x80 + 'A', -1}};
+  for (const auto &d : digits)
+    EXPECT_EQ(hex_to_dec(d.c), d.value) << d.c;
   EXPECT_EQ(reverse_bits(0x01), 0x80);
   EXPECT_EQ(reverse_bits(0x12), 0x48);
   EXPECT_EQ(reverse_bits(0x0F), 0xF0);
@@ -127,8 +128,10 @@ TEST(Dump, ReadsThirtyTwoRegistersWithoutTheAccessRecord) {
   dump();
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out.substr(0, 4 + 24), "\33[2JDump ALL03 registers...\n");
-  EXPECT_NE(out.find("id=e0  data=01  --  id=f0  data=ff\n"), std::string::npos);
-  EXPECT_NE(out.find("id=ef  data=ff  --  id=ff  data=ff\n"), std::string::npos);
+  EXPECT_NE(out.find("id=e0  data=01  --  id=f0  data=ff\n"),
+            std::string::npos);
+  EXPECT_NE(out.find("id=ef  data=ff  --  id=ff  data=ff\n"),
+            std::string::npos);
   EXPECT_EQ(get_index_r(), index);
   EXPECT_EQ(get_data_r(0xE0), e0);
   // Sixty-four accesses: id out, data in, never a data-port write.

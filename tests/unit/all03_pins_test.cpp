@@ -26,10 +26,9 @@ struct vcc_entry {
   int pin, id, bit;
 };
 const vcc_entry kVcc[] = {
-    {1, 0xEE, 5},  {5, 0xEE, 4},  {7, 0xEE, 3},  {9, 0xEE, 2},
-    {26, 0xEE, 1}, {27, 0xEE, 0}, {28, 0xED, 7}, {29, 0xED, 6},
-    {30, 0xED, 5}, {31, 0xED, 4}, {32, 0xED, 3}, {34, 0xED, 2},
-    {36, 0xED, 1}, {40, 0xED, 0},
+    {1, 0xEE, 5},  {5, 0xEE, 4},  {7, 0xEE, 3},  {9, 0xEE, 2},  {26, 0xEE, 1},
+    {27, 0xEE, 0}, {28, 0xED, 7}, {29, 0xED, 6}, {30, 0xED, 5}, {31, 0xED, 4},
+    {32, 0xED, 3}, {34, 0xED, 2}, {36, 0xED, 1}, {40, 0xED, 0},
 };
 
 TEST_F(Pins, EveryPinsLogicVopAndVhhBit) {
@@ -53,7 +52,8 @@ TEST_F(Pins, EveryPinsVccSwitch) {
   for (int p = 1; p <= 40; p++) {
     int id = 0, bit = 0;
     for (const vcc_entry &e : kVcc)
-      if (e.pin == p) id = e.id, bit = e.bit;
+      if (e.pin == p)
+        id = e.id, bit = e.bit;
     fake::clear_trace();
     wr_vcc_pin(p, 1);
     int ed = id == 0xED ? 1 << bit : 0, ee = id == 0xEE ? 1 << bit : 0;
@@ -142,8 +142,9 @@ const sequence_case kSequences[] = {
      {W(0xE2, 0x02), W(0xE2, 0x06), W(0xF2, 0), W(0xF2, 0), W(0xEA, 0),
       W(0xEA, 0), W(0xEF, 0x10)}},
     {"select_f_osc(1)", f_osc_on, {W(0xEF, 0x20)}},
-    {"set_vcc_40", vcc_40, {W(0xE4, 0x80), W(0xF4, 0), W(0xED, 0x01),
-                            W(0xEE, 0)}},
+    {"set_vcc_40",
+     vcc_40,
+     {W(0xE4, 0x80), W(0xF4, 0), W(0xED, 0x01), W(0xEE, 0)}},
 };
 
 TEST_F(Pins, ConnectionSequences) {

@@ -27,11 +27,10 @@ TEST_F(Regs, WriteAndReadRecordTheirTraffic) {
   EXPECT_EQ(rd(0xE1), 0x81);
   EXPECT_EQ(get_data_r(0xE1), 0x81);
   EXPECT_EQ(get_index_w(), 0xE1);
-  EXPECT_EQ(fake::trace(),
-            (std::vector<access>{{true, 0x2E0, 0xE3},
-                                 {true, 0x2E2, 0x5A},
-                                 {true, 0x2E0, 0xE1},
-                                 {false, 0x2E2, 0x81}}));
+  EXPECT_EQ(fake::trace(), (std::vector<access>{{true, 0x2E0, 0xE3},
+                                                {true, 0x2E2, 0x5A},
+                                                {true, 0x2E0, 0xE1},
+                                                {false, 0x2E2, 0x81}}));
 }
 
 TEST_F(Regs, ShadowAccessorsNeverTouchTheCard) {
@@ -61,7 +60,8 @@ TEST_F(Regs, BaseAddressReachesThePortsAtTheNextInitH) {
 }
 
 TEST(TabBase, SixteenEntriesFrom0x200) {
-  for (int n = 0; n < 16; n++) EXPECT_EQ(get_tab_base(n), 0x200 + 16 * n);
+  for (int n = 0; n < 16; n++)
+    EXPECT_EQ(get_tab_base(n), 0x200 + 16 * n);
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ class Supply : public ::testing::Test {
 TEST_F(Supply, InitHWritesTwentyTwoRegistersInOrder) {
   init_h();
   std::vector<reg> want;
-  for (int id : {0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xF0, 0xF1, 0xF2, 0xF3, 0xF4,
-                 0xF5, 0xF6, 0xED, 0xEE, 0xEF, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4,
-                 0xF7})
+  for (int id :
+       {0xE8, 0xE9, 0xEA, 0xEB, 0xEC, 0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5,
+        0xF6, 0xED, 0xEE, 0xEF, 0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xF7})
     want.push_back(W(id, 0));
   want.push_back(W(0xE7, 15));
   EXPECT_EQ(fake::regs(), want);
@@ -136,7 +136,8 @@ TEST_F(Supply, DetectionRule) {
     // The id last written to the id port selects what the bus answers.
     fake::set_reader([&](uint16_t) -> uint8_t {
       int selected = fake::trace().back().value;
-      if (selected == c.id) return c.value;
+      if (selected == c.id)
+        return c.value;
       return selected <= 0xE4 ? 0x00 : 0xFF;
     });
     EXPECT_EQ(test_base_address(), c.result) << c.what;

@@ -42,15 +42,18 @@ result run(const std::string &program, const options &opt) {
   std::string in = dir + "/.keys", out = dir + "/.out", err = dir + "/.err";
   write_file(in, opt.keys);
 
-  std::vector<std::string> env_strings = {
-      "PATH=/usr/bin:/bin", "HOME=" + dir, "TZ=UTC"};
-  for (const auto &kv : opt.env) env_strings.push_back(kv.first + "=" + kv.second);
+  std::vector<std::string> env_strings = {"PATH=/usr/bin:/bin", "HOME=" + dir,
+                                          "TZ=UTC"};
+  for (const auto &kv : opt.env)
+    env_strings.push_back(kv.first + "=" + kv.second);
   std::vector<char *> envp, argv;
-  for (auto &s : env_strings) envp.push_back(&s[0]);
+  for (auto &s : env_strings)
+    envp.push_back(&s[0]);
   envp.push_back(nullptr);
   std::vector<std::string> args = {program};
   args.insert(args.end(), opt.args.begin(), opt.args.end());
-  for (auto &s : args) argv.push_back(&s[0]);
+  for (auto &s : args)
+    argv.push_back(&s[0]);
   argv.push_back(nullptr);
 
   pid_t pid = fork();
@@ -61,7 +64,8 @@ result run(const std::string &program, const options &opt) {
     dup2(fi, 0);
     dup2(fo, 1);
     dup2(fe, 2);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (chdir(dir.c_str()) != 0)
+      _exit(126);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
@@ -70,7 +74,8 @@ result run(const std::string &program, const options &opt) {
   clock_gettime(CLOCK_MONOTONIC, &start);
   for (;;) {
     pid_t w = waitpid(pid, &wstatus, WNOHANG);
-    if (w == pid) break;
+    if (w == pid)
+      break;
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (now.tv_sec - start.tv_sec > opt.timeout_s) {
       kill(pid, SIGKILL);
@@ -80,8 +85,10 @@ result run(const std::string &program, const options &opt) {
     }
     nanosleep(&pause, nullptr);
   }
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  if (WIFEXITED(wstatus))
+    r.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus))
+    r.signal = WTERMSIG(wstatus);
   r.out = read_file(out);
   r.err = read_file(err);
   unlink(in.c_str());
@@ -96,7 +103,8 @@ std::vector<std::string> screens(const std::string &out) {
   for (;;) {
     size_t next = out.find("\33[2J", pos);
     s.push_back(out.substr(pos, next == std::string::npos ? next : next - pos));
-    if (next == std::string::npos) break;
+    if (next == std::string::npos)
+      break;
     pos = next + 4;
   }
   return s;

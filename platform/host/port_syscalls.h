@@ -1,0 +1,17 @@
+// The system calls behind the real card's ports. Programs link the real
+// ones (port_syscalls_real.cpp); tests link their own, so that no test ever
+// touches a real port.
+#ifndef PLATFORM_HOST_PORT_SYSCALLS_H
+#define PLATFORM_HOST_PORT_SYSCALLS_H
+
+#include <stdint.h>
+
+struct port_syscalls {
+  int (*ioperm)(unsigned long from, unsigned long num, int turn_on);
+  void (*outb)(uint16_t port, uint8_t value);
+  uint8_t (*inb)(uint16_t port);
+};
+
+const struct port_syscalls *host_port_syscalls(void);
+
+#endif
