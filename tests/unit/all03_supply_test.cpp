@@ -144,6 +144,29 @@ TEST_F(Supply, DetectionRule) {
   }
 }
 
+TEST_F(Supply, InitHLeavesTheVirtualSocketDead) {
+  sim::card card(0x2E0);
+  fake::attach_card(&card);
+  set_vcc(5.0f);
+  set_vhh(12.0f);
+  set_gnd_20();
+  set_vcc_40();
+  wr_pin(9, 1);
+  wr_vhh_pin(9, 1);
+  select_f_osc(1);
+  wr_osc_18_19(1);
+  wr_vop24_25(1);
+  wr_vhh_c_pin(29, 1);
+  wr_led_good(1);
+  EXPECT_FALSE(card.socket_dead());
+  init_h();
+  EXPECT_TRUE(card.socket_dead());
+  for (int p = 1; p <= 40; p++) {
+    EXPECT_FALSE(card.drive(p).high) << "pin " << p;
+    EXPECT_FALSE(card.drive(p).osc) << "pin " << p;
+  }
+}
+
 TEST_F(Supply, EmptyBusIsNoCard) { EXPECT_EQ(test_base_address(), 1); }
 
 TEST_F(Supply, CardAtAnotherBaseDoesNotAnswer) {
