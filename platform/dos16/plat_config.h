@@ -1,0 +1,8 @@
+// Compiler facts of the 16-bit real-mode build.
+#ifndef PLATFORM_DOS16_PLAT_CONFIG_H
+#define PLATFORM_DOS16_PLAT_CONFIG_H
+
+// The supply level sum stays at the x87 unit's full precision.
+#define PLAT_EXTENDED_LEVEL_SUM 1
+
+#endif
