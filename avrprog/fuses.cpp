@@ -1,9 +1,147 @@
-// Fuse, lock-bit, signature and erase commands (to be built).
-#include "avrprog/avrprog.h"
+// The fuse, lock-bit, signature and erase commands, and the editor of the
+// four fuse and lock values. The values are the chip's raw bits: 1 is
+// unprogrammed, 0 programmed.
+#include <stdio.h>
 
-void read_lock_fuse(void) {}
-void edit_lock_fuse(void) {}
-void write_fuse(void) {}
-void write_lock(void) {}
-void erase(void) {}
-void read_signature(void) {}
+#include "all03/all03.h"
+#include "avrprog/avrprog.h"
+#include "support/all03ft.h"
+#include "support/keys.h"
+#include "support/sleep.h"
+
+// Bits of the fuse byte written with CMD_WRITE_FUSE.
+enum { FUSE_SPIEN = 0x20, FUSE_FSTRT = 0x01 };
+// Bits of the lock byte written with CMD_WRITE_LOCK.
+enum { LOCK_WR_1 = 0x02, LOCK_WR_2 = 0x04 };
+// Bits of the byte read with CMD_READ_FUSE_LOCK and BS = 1: the lock bits
+// sit elsewhere than in the written byte.
+enum { RD_LOCK_1 = 0x80, RD_LOCK_2 = 0x40, RD_SPIEN = 0x20, RD_FSTRT = 0x01 };
+
+// Write pulses of the commands that the ready signal does not time, in ms.
+static const float FUSE_WRITE_MS = 1.5f;
+static const float ERASE_MS = 10.0f;
+
+static int clear_if(int byte, int mask, int flag) {
+  return flag ? byte : (byte & ~mask);
+}
+
+static int bit_set(int byte, int mask) { return (byte & mask) ? 1 : 0; }
+
+void disp_lock_fuse(void) {
+  printf("Fuse bits:\n");
+  printf("FSTRT=      %d\n", fstrt ? 1 : 0);
+  printf("SPIEN=      %d\n", spien ? 1 : 0);
+  printf("LOCK BIT 1= %d\n", lock_bit_1 ? 1 : 0);
+  printf("LOCK BIT 2= %d\n", lock_bit_2 ? 1 : 0);
+}
+
+void read_lock_fuse(void) {
+  begin_command("*** READ FUSE AND LOCK BITS ***\n", "READING...\n",
+                CMD_READ_FUSE_LOCK);
+  wr_pin(PIN_BS, 1);
+  int b = rd_chip_data();
+  init_h();
+  lock_bit_1 = bit_set(b, RD_LOCK_1);
+  lock_bit_2 = bit_set(b, RD_LOCK_2);
+  spien = bit_set(b, RD_SPIEN);
+  fstrt = bit_set(b, RD_FSTRT);
+  disp_lock_fuse();
+  printf("OK\n");
+}
+
+// Timed by the length of the WR low phase alone; needs the calibration.
+void write_fuse(void) {
+  if (get_one_ms() == 0)
+    return;
+  begin_command("*** WRITE FUSE ***\n", "WRITING...\n", CMD_WRITE_FUSE);
+  int fuse = clear_if(clear_if(0xFF, FUSE_SPIEN, spien), FUSE_FSTRT, fstrt);
+  ld_data(0, fuse);
+  wr_pin(PIN_WR, 0);
+  fdelay_ms(FUSE_WRITE_MS);
+  wr_pin(PIN_WR, 1);
+  init_h();
+  printf("OK\n");
+}
+
+void write_lock(void) {
+  begin_command("*** WRITE LOCK BITS ***\n", "WRITING...\n", CMD_WRITE_LOCK);
+  int lock =
+      clear_if(clear_if(0xFF, LOCK_WR_1, lock_bit_1), LOCK_WR_2, lock_bit_2);
+  ld_data(0, lock);
+  pulse_nwr();
+  if (wait_rdy())
+    printf("\n\b* ALL03 Error - Timeout in writing lock bits!\n");
+  init_h();
+  printf("OK\n");
+}
+
+// Timed by the length of the WR low phase alone; needs the calibration.
+void erase(void) {
+  if (get_one_ms() == 0)
+    return;
+  begin_command("** ERASE ***\n", "ERASING...\n", CMD_CHIP_ERASE);
+  wr_pin(PIN_WR, 0);
+  fdelay_ms(ERASE_MS);
+  wr_pin(PIN_WR, 1);
+  init_h();
+  printf("OK\n");
+}
+
+void read_signature(void) {
+  begin_command("*** READ SIGNATURE ***\n", "READING...\n", CMD_READ_SIGNATURE);
+  for (int i = 0; i < 3; i++) {
+    ld_addr(0, i);
+    signature[i] = rd_chip_data();
+  }
+  init_h();
+  for (int i = 0; i < 3; i++)
+    printf("Signature[%d]=%02x\n", i, signature[i]);
+  printf("OK\n");
+}
+
+// The editor's keys and the value each sets.
+struct edit_key {
+  int key;
+  int *flag;
+  int value;
+};
+
+static const struct edit_key edit_keys[] = {
+    {'A', &fstrt, 0},      {'B', &fstrt, 1},      {'C', &spien, 0},
+    {'D', &spien, 1},      {'E', &lock_bit_1, 0}, {'F', &lock_bit_1, 1},
+    {'G', &lock_bit_2, 0}, {'H', &lock_bit_2, 1},
+};
+
+static const char *const edit_lines[] = {
+    "\n",
+    "A) FSTRT <-     0     B) FSTRT <-     1\n",
+    "C) SPIEN <-     0     D) SPIEN <-     1\n",
+    "E) LOCK BIT1 <- 0     F) LOCK BIT1 <- 1\n",
+    "G) LOCK BIT2 <- 0     H) LOCK BIT2 <- 1\n",
+    "\n",
+    "Q) QUIT\n",
+    "\n",
+    "Enter command: ",
+};
+
+// Changes only the values in memory; X and I take them to the chip.
+void edit_lock_fuse(void) {
+  for (;;) {
+    clear_screen();
+    printf("*** EDIT LOCK BITS AND FUSES *\n\n");
+    disp_lock_fuse();
+    for (unsigned i = 0; i < sizeof edit_lines / sizeof edit_lines[0]; i++)
+      printf("%s", edit_lines[i]);
+    flush_out();
+    int key = key_get();
+    if (key >= 32 && key <= 126)
+      printf("%c\n", key);
+    if (key >= 'a' && key <= 'z')
+      key -= 'a' - 'A';
+    if (key == 'Q')
+      return;
+    for (unsigned i = 0; i < sizeof edit_keys / sizeof edit_keys[0]; i++)
+      if (edit_keys[i].key == key)
+        *edit_keys[i].flag = edit_keys[i].value;
+  }
+}

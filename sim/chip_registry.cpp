@@ -1,6 +1,7 @@
 // Names of the virtual chips, as ALL03_CHIP gives them.
 #include <string.h>
 
+#include "sim/at90s8515.h"
 #include "sim/chips.h"
 
 namespace sim {
@@ -8,8 +9,23 @@ namespace {
 
 socket_device *make_none(const char *) { return nullptr; }
 
+socket_device *make_at90s8515(const char *state_file) {
+  static at90s8515 chip;
+  chip.reset(state_file, false);
+  return &chip;
+}
+
+// A faulty AT90S8515 whose RDY/BSY never returns high once a write began.
+socket_device *make_at90s8515_stuck(const char *state_file) {
+  static at90s8515 chip;
+  chip.reset(state_file, true);
+  return &chip;
+}
+
 const chip_entry kChips[] = {
     {"none", make_none},
+    {"at90s8515", make_at90s8515},
+    {"at90s8515-stuck", make_at90s8515_stuck},
 };
 
 }  // namespace

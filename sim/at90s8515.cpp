@@ -1,0 +1,670 @@
+// The virtual AT90S8515's parallel programming mode. Times and levels are
+// those of the datasheet's parallel programming characteristics (VCC = 5 V
+// +-10 %) and absolute maximum ratings; each constant names its parameter.
+#include "sim/at90s8515.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "sim/chip_file.h"
+#include "sim/events.h"
+
+namespace sim {
+namespace {
+
+const char kChipName[] = "at90s8515";
+
+// Pins of the DIP-40 package and their use in programming mode.
+enum {
+  P_DATA0 = 1,   // PB0..PB7: DATA bits 0..7
+  P_RESET = 9,   // 12 V: programming enable
+  P_RDY = 11,    // PD1: RDY/BSY, 0 = busy
+  P_OE = 12,     // PD2: output enable, active low
+  P_WR = 13,     // PD3: write pulse, active low
+  P_BS = 14,     // PD4: byte select
+  P_XA0 = 15,    // PD5
+  P_XA1 = 16,    // PD6
+  P_XTAL1 = 19,  // load strobe
+  P_GND = 20,
+  P_VCC = 40
+};
+
+const char *const kPinNames[SOCKET_PINS + 1] = {
+    "",      "PB0",   "PB1",  "PB2", "PB3", "PB4", "PB5", "PB6", "PB7",
+    "RESET", "PD0",   "PD1",  "PD2", "PD3", "PD4", "PD5", "PD6", "PD7",
+    "XTAL2", "XTAL1", "GND",  "PC0", "PC1", "PC2", "PC3", "PC4", "PC5",
+    "PC6",   "PC7",   "OC1B", "ALE", "ICP", "PA7", "PA6", "PA5", "PA4",
+    "PA3",   "PA2",   "PA1",  "PA0", "VCC"};
+
+// The inputs that programming mode watches.
+const int kInputs[] = {1, 2,    3,    4,    5,     6,     7,
+                       8, P_OE, P_WR, P_BS, P_XA0, P_XA1, P_XTAL1};
+// Data and control that must be stable around an XTAL1 pulse.
+const int kLoadInputs[] = {1, 2, 3, 4, 5, 6, 7, 8, P_BS, P_XA0, P_XA1};
+
+// Command bytes.
+enum {
+  C_CHIP_ERASE = 0x80,
+  C_WRITE_FUSE = 0x40,
+  C_WRITE_LOCK = 0x20,
+  C_WRITE_FLASH = 0x10,
+  C_WRITE_EEPROM = 0x11,
+  C_READ_SIGNATURE = 0x08,
+  C_READ_FUSE_LOCK = 0x04,
+  C_READ_FLASH = 0x02,
+  C_READ_EEPROM = 0x03
+};
+
+const uint8_t kSignature[3] = {0x1E, 0x93, 0x01};
+
+// Parallel programming characteristics, in ns.
+const uint64_t T_DVXH = 67;          // data and control setup before XTAL1 high
+const uint64_t T_XHXL = 67;          // XTAL1 pulse width high
+const uint64_t T_XLDX = 67;          // data and control hold after XTAL1 low
+const uint64_t T_XLWL = 67;          // XTAL1 low to WR low
+const uint64_t T_BVWL = 67;          // BS valid to WR low
+const uint64_t T_RHBX = 67;          // BS hold after RDY/BSY high
+const uint64_t T_WLWH = 67;          // WR pulse width low, byte writes
+const uint64_t T_XLOL = 67;          // XTAL1 low to OE low
+const uint64_t T_OLDV = 20;          // OE low to DATA valid (max)
+const uint64_t T_WLRH = 700000;      // WR low to RDY/BSY high: 0.5, 0.7, 0.9 ms
+const uint64_t T_WLWH_CE = 5000000;  // chip erase pulse: min 5 (typ 10) ms
+const uint64_t T_WLWH_PFB = 1000000;  // fuse pulse: min 1.0 (typ 1.5) ms
+// Entering programming mode: RESET and BS low at least 100 ns before 12 V
+// on RESET, and no activity on BS for 100 ns after it.
+const uint64_t T_RESET_LOW = 100;
+const uint64_t T_BS_QUIET = 100;
+// Reset delay time-out tTOUT at 5 V: FSTRT programmed 1K, unprogrammed 16K
+// watchdog cycles. A RESET that passes through a logic 1 on its way to
+// 12 V still holds the part in reset until this has run out.
+const uint64_t T_TOUT_FSTRT = 1000000;
+const uint64_t T_TOUT = 16000000;
+
+// Levels, in V.
+const float V_IH = 2.0f;                       // what the card reads as 1
+const float VPP_MIN = 11.5f, VPP_MAX = 12.5f;  // programming enable voltage
+const float VCC_MIN = 4.5f, VCC_MAX = 5.5f;    // VCC = 5 V +-10 %
+// Absolute maximum ratings: RESET 13.0 V; operating voltage 6.6 V; any
+// other pin VCC + 0.5 V.
+const float RESET_ABS_MAX = 13.0f;
+const float VCC_ABS_MAX = 6.6f;
+const float PIN_ABS_MAX = VCC_ABS_MAX + 0.5f;
+
+void protocol(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void protocol(const char *fmt, ...) {
+  char text[200];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  report(EV_PROTOCOL, "AT90S8515: %s", text);
+}
+
+bool supplied(const pin_drive &d) {
+  return d.vcc || d.vop || d.vhh || d.vhh_c || d.vop24;
+}
+
+}  // namespace
+
+at90s8515::at90s8515() { reset(nullptr, false); }
+
+void at90s8515::reset(const char *state_file, bool never_ready) {
+  memset(mem_.flash, 0xFF, sizeof mem_.flash);
+  memset(mem_.eeprom, 0xFF, sizeof mem_.eeprom);
+  mem_.fuses = FACTORY_FUSES;
+  mem_.lock = FACTORY_LOCK;
+  never_ready_ = never_ready;
+  keep_state_ = false;
+  state_file_[0] = 0;
+  if (state_file) {
+    snprintf(state_file_, sizeof state_file_, "%s", state_file);
+    FILE *f = fopen(state_file, "rb");
+    if (f) {
+      fclose(f);
+      // A file of another chip is reported there and left alone.
+      keep_state_ = chip_file_load(state_file, kChipName, &mem_, sizeof mem_);
+    } else {
+      keep_state_ = chip_file_save(state_file, kChipName, &mem_, sizeof mem_);
+    }
+  }
+  memset(level_, 0, sizeof level_);
+  memset(changed_at_, 0, sizeof changed_at_);
+  memset(foreign_, 0, sizeof foreign_);
+  memset(over_, 0, sizeof over_);
+  osc_reported_ = false;
+  mode_ = OFF;
+  reset_ = RESET_LOW;
+  powered_at_ = reset_low_at_ = reset_rose_at_ = vpp_at_ = 0;
+  entry_ok_ = false;
+  command_ = addr_low_ = addr_high_ = data_low_ = data_high_ = 0;
+  memset(have_, 0, sizeof have_);
+  last_load_ = NO_LOAD;
+  xtal1_rose_at_ = xtal1_fell_at_ = oe_fell_at_ = 0;
+  pulse_ = NO_PULSE;
+  wr_fell_at_ = 0;
+  pending_ = NO_WRITE;
+  pending_index_ = 0;
+  pending_value_ = 0xFF;
+  busy_until_ = 0;
+}
+
+void at90s8515::save_state() {
+  if (keep_state_)
+    chip_file_save(state_file_, kChipName, &mem_, sizeof mem_);
+}
+
+// Completes a self-timed write whose time is up; ends the reset time-out.
+void at90s8515::settle(uint64_t now) {
+  if (pending_ != NO_WRITE && !never_ready_ && now >= busy_until_) {
+    // Programming only clears bits.
+    if (pending_ == W_FLASH)
+      mem_.flash[pending_index_] &= pending_value_;
+    if (pending_ == W_EEPROM)
+      mem_.eeprom[pending_index_] &= pending_value_;
+    if (pending_ == W_LOCK)
+      mem_.lock &= (uint8_t)(pending_value_ | ~(LOCK_1 | LOCK_2));
+    pending_ = NO_WRITE;
+  }
+  if (mode_ == STARTING) {
+    uint64_t tout = (mem_.fuses & FUSE_FSTRT) ? T_TOUT : T_TOUT_FSTRT;
+    if (now >= reset_rose_at_ + tout)
+      mode_ = RUNNING;
+  }
+}
+
+bool at90s8515::busy(uint64_t now_ns) {
+  settle(now_ns);
+  return pending_ != NO_WRITE;
+}
+
+// Supplies on pins that are not the chip's own, and levels above the
+// absolute maximum ratings; each reported once while it lasts.
+void at90s8515::check_electrics(const pin_drive *pins) {
+  for (int p = 1; p <= SOCKET_PINS; ++p) {
+    const pin_drive &d = pins[p];
+    bool foreign;
+    float limit;
+    if (p == P_RESET) {
+      foreign = false;
+      limit = RESET_ABS_MAX;
+    } else if (p == P_VCC) {
+      foreign = false;
+      limit = VCC_ABS_MAX;
+    } else if (p == P_GND) {
+      foreign = supplied(d);
+      limit = PIN_ABS_MAX;
+    } else {
+      foreign = supplied(d) || d.ground;
+      limit = PIN_ABS_MAX;
+    }
+    if (foreign && !foreign_[p])
+      protocol("%s on pin %d (%s), which is not a supply pin of the chip",
+               d.ground ? "ground" : "a supply", p, kPinNames[p]);
+    foreign_[p] = foreign;
+    bool over = d.volts > limit;
+    if (over && !over_[p])
+      report(EV_DAMAGE,
+             "AT90S8515: %.1f V on pin %d (%s), above its %.1f V "
+             "maximum",
+             (double)d.volts, p, kPinNames[p], (double)limit);
+    over_[p] = over;
+  }
+}
+
+void at90s8515::update(const pin_drive *pins, uint64_t now) {
+  settle(now);
+  check_electrics(pins);
+
+  bool changed[SOCKET_PINS + 1] = {};
+  for (int p : kInputs) {
+    bool high = pins[p].high;
+    if (high != level_[p]) {
+      level_[p] = high;
+      changed[p] = true;
+      changed_at_[p] = now;
+    }
+  }
+
+  const pin_drive &vcc = pins[P_VCC];
+  bool powered = pins[P_GND].ground && supplied(vcc) && vcc.volts >= VCC_MIN &&
+                 vcc.volts <= VCC_MAX;
+  float v = pins[P_RESET].volts;
+  reset_level r = v < V_IH       ? RESET_LOW
+                  : v < VPP_MIN  ? RESET_LOGIC
+                  : v <= VPP_MAX ? RESET_VPP
+                                 : RESET_OVER;
+
+  if (!powered) {
+    power(false, now);
+    if (r != reset_)
+      reset_pin(r, now);
+    return;
+  }
+  if (mode_ == OFF)
+    power(true, now);
+  chip_mode before = mode_;
+  if (mode_ == STARTING && changed[P_BS])
+    entry_ok_ = false;
+  if (r != reset_)
+    reset_pin(r, now);
+  if (mode_ != PROGRAMMING || before != PROGRAMMING)
+    return;
+
+  if (pins[P_XTAL1].osc && !osc_reported_)
+    protocol("the card's oscillator on XTAL1 in programming mode");
+  osc_reported_ = pins[P_XTAL1].osc;
+
+  if (changed[P_BS]) {
+    if (now < vpp_at_ + T_BS_QUIET) {
+      protocol("BS changed within 100 ns of 12 V on RESET");
+      leave_programming(RUNNING, now);
+      return;
+    }
+    if (pending_ != NO_WRITE || now < busy_until_ + T_RHBX)
+      protocol("BS changed while RDY/BSY is low");
+  }
+  for (int p : kLoadInputs)
+    if (changed[p])
+      input_changed(p, now);
+  if (changed[P_XTAL1])
+    level_[P_XTAL1] ? xtal1_rise(now) : xtal1_fall(now);
+  if (changed[P_WR])
+    level_[P_WR] ? wr_rise(now) : wr_fall(now);
+  if (changed[P_OE] && !level_[P_OE])
+    oe_fall(now);
+}
+
+void at90s8515::power(bool on, uint64_t now) {
+  if (on) {
+    powered_at_ = now;
+    // The part starts from a RESET held low; with RESET already up it runs
+    // its program and takes no programming sequence.
+    mode_ = reset_ == RESET_LOW ? IN_RESET : RUNNING;
+    return;
+  }
+  if (mode_ == PROGRAMMING)
+    leave_programming(OFF, now);
+  mode_ = OFF;
+}
+
+void at90s8515::reset_pin(reset_level r, uint64_t now) {
+  reset_ = r;
+  if (r == RESET_LOW)
+    reset_low_at_ = now;
+  switch (mode_) {
+    case OFF:
+      if (r >= RESET_VPP)
+        protocol("12 V on RESET while the chip has no Vcc");
+      break;
+    case IN_RESET: {
+      uint64_t low_since = powered_at_;
+      if (reset_low_at_ > low_since)
+        low_since = reset_low_at_;
+      if (changed_at_[P_BS] > low_since)
+        low_since = changed_at_[P_BS];
+      entry_ok_ = !level_[P_BS] && now >= low_since + T_RESET_LOW;
+      if (r == RESET_LOGIC) {
+        mode_ = STARTING;
+        reset_rose_at_ = now;
+        break;
+      }
+      [[fallthrough]];  // 12 V at once
+    }
+    case STARTING:
+      if (r == RESET_LOW) {
+        mode_ = IN_RESET;
+      } else if (r == RESET_VPP && entry_ok_) {
+        enter_programming(now);
+      } else if (r != RESET_LOGIC) {
+        if (r == RESET_OVER)
+          protocol("RESET above the 12.5 V programming voltage");
+        else
+          protocol("12 V on RESET without RESET and BS low for 100 ns first");
+        mode_ = RUNNING;
+      }
+      break;
+    case PROGRAMMING:
+      if (r == RESET_OVER)
+        protocol("RESET above the 12.5 V programming voltage");
+      leave_programming(r == RESET_LOW ? IN_RESET : RUNNING, now);
+      break;
+    case RUNNING:
+      if (r == RESET_LOW)
+        mode_ = IN_RESET;
+      else if (r >= RESET_VPP)
+        protocol("12 V on RESET while the chip runs: RESET must be low first");
+      break;
+  }
+}
+
+void at90s8515::enter_programming(uint64_t now) {
+  mode_ = PROGRAMMING;
+  vpp_at_ = now;
+  memset(have_, 0, sizeof have_);
+  last_load_ = NO_LOAD;
+  xtal1_rose_at_ = xtal1_fell_at_ = changed_at_[P_XTAL1];
+  oe_fell_at_ = changed_at_[P_OE];
+  pulse_ = NO_PULSE;
+  pending_ = NO_WRITE;
+  busy_until_ = 0;
+}
+
+// A write that has not finished when programming mode ends is lost; a part
+// that never gets ready is not the program's fault.
+void at90s8515::leave_programming(chip_mode next, uint64_t now) {
+  (void)now;
+  if (pending_ != NO_WRITE && !never_ready_)
+    protocol("programming mode ended during a write; the byte is lost");
+  if (pulse_ == P_FUSE || pulse_ == P_ERASE)
+    protocol("programming mode ended with WR low");
+  pending_ = NO_WRITE;
+  pulse_ = NO_PULSE;
+  mode_ = next;
+}
+
+bool at90s8515::settled(int pin, uint64_t now) const {
+  return now >= changed_at_[pin] + T_DVXH;
+}
+
+int at90s8515::data_bus() const {
+  int b = 0;
+  for (int k = 0; k < 8; ++k)
+    if (level_[P_DATA0 + k])
+      b |= 1 << k;
+  return b;
+}
+
+void at90s8515::invalidate(load_target t) {
+  have_[t] = false;
+  last_load_ = NO_LOAD;
+}
+
+// Data and control must hold until tXLDX after the XTAL1 pulse of a load.
+void at90s8515::input_changed(int pin, uint64_t now) {
+  if (last_load_ == NO_LOAD)
+    return;
+  if (level_[P_XTAL1] || now < xtal1_fell_at_ + T_XLDX) {
+    protocol("pin %d (%s) changed during a load (tXLDX)", pin, kPinNames[pin]);
+    invalidate(last_load_);
+  }
+}
+
+void at90s8515::xtal1_rise(uint64_t now) {
+  xtal1_rose_at_ = now;
+  last_load_ = NO_LOAD;
+  bool xa1 = level_[P_XA1], xa0 = level_[P_XA0], bs = level_[P_BS];
+  if (xa1 && xa0)
+    return;  // no action
+  if (pending_ != NO_WRITE) {
+    protocol("load while RDY/BSY is low");
+    return;
+  }
+  if (!level_[P_OE] || !level_[P_WR]) {
+    protocol("load with %s low", level_[P_OE] ? "WR" : "OE");
+    return;
+  }
+  for (int p : kLoadInputs) {
+    if (!settled(p, now)) {
+      protocol(
+          "pin %d (%s) changed less than 67 ns before XTAL1 rose "
+          "(tDVXH)",
+          p, kPinNames[p]);
+      return;
+    }
+  }
+  int byte = data_bus();
+  load_target t;
+  if (xa1) {
+    if (bs) {
+      protocol("command load with BS 1");
+      return;
+    }
+    command_ = byte;
+    t = L_COMMAND;
+  } else if (!xa0) {
+    (bs ? addr_high_ : addr_low_) = byte;
+    t = bs ? L_ADDR_HIGH : L_ADDR_LOW;
+  } else {
+    (bs ? data_high_ : data_low_) = byte;
+    t = bs ? L_DATA_HIGH : L_DATA_LOW;
+  }
+  have_[t] = true;
+  last_load_ = t;
+}
+
+void at90s8515::xtal1_fall(uint64_t now) {
+  xtal1_fell_at_ = now;
+  if (last_load_ != NO_LOAD && now < xtal1_rose_at_ + T_XHXL) {
+    protocol("XTAL1 pulse shorter than 67 ns (tXHXL)");
+    invalidate(last_load_);
+  }
+}
+
+void at90s8515::wr_fall(uint64_t now) {
+  wr_fell_at_ = now;
+  pulse_ = NO_PULSE;
+  if (pending_ != NO_WRITE) {
+    protocol("WR pulse while RDY/BSY is low");
+    return;
+  }
+  if (!level_[P_OE]) {
+    protocol("WR low with OE low");
+    return;
+  }
+  if (level_[P_XTAL1] || now < xtal1_fell_at_ + T_XLWL) {
+    protocol("WR fell less than 67 ns after XTAL1 (tXLWL)");
+    return;
+  }
+  if (!settled(P_BS, now) || now < changed_at_[P_BS] + T_BVWL) {
+    protocol("BS changed less than 67 ns before WR fell (tBVWL)");
+    return;
+  }
+  if (!have_[L_COMMAND]) {
+    protocol("WR pulse with no command loaded");
+    return;
+  }
+  bool bs = level_[P_BS];
+  int addr = addr_high_ * 256 + addr_low_;
+  bool have_addr = have_[L_ADDR_LOW] && have_[L_ADDR_HIGH];
+  switch (command_) {
+    case C_WRITE_FLASH:
+      if (!have_addr || !have_[bs ? L_DATA_HIGH : L_DATA_LOW]) {
+        protocol("flash write without its address and data loaded");
+        return;
+      }
+      if (addr >= FLASH_WORDS) {
+        protocol("flash write to word %04x, beyond the flash", addr);
+        return;
+      }
+      pulse_ = P_BYTE;
+      if (locked())
+        return;  // lock bit 1: further programming disabled
+      pending_ = W_FLASH;
+      pending_index_ = 2 * addr + (bs ? 1 : 0);
+      pending_value_ = (uint8_t)(bs ? data_high_ : data_low_);
+      break;
+    case C_WRITE_EEPROM:
+      if (bs) {
+        protocol("EEPROM write with BS 1");
+        return;
+      }
+      if (!have_addr || !have_[L_DATA_LOW]) {
+        protocol("EEPROM write without its address and data loaded");
+        return;
+      }
+      if (addr >= EEPROM_BYTES) {
+        protocol("EEPROM write to %04x, beyond the EEPROM", addr);
+        return;
+      }
+      pulse_ = P_BYTE;
+      if (locked())
+        return;
+      pending_ = W_EEPROM;
+      pending_index_ = addr;
+      pending_value_ = (uint8_t)data_low_;
+      break;
+    case C_WRITE_LOCK:
+      if (!have_[L_DATA_LOW]) {
+        protocol("lock bit write without its data loaded");
+        return;
+      }
+      pulse_ = P_BYTE;
+      pending_ = W_LOCK;
+      pending_value_ = (uint8_t)data_low_;
+      break;
+    case C_WRITE_FUSE:
+      if (!have_[L_DATA_LOW]) {
+        protocol("fuse write without its data loaded");
+        return;
+      }
+      pulse_ = P_FUSE;
+      return;
+    case C_CHIP_ERASE:
+      pulse_ = P_ERASE;
+      return;
+    default:
+      protocol("WR pulse with command %02x loaded, which writes nothing",
+               command_);
+      return;
+  }
+  busy_until_ = now + T_WLRH;
+}
+
+void at90s8515::wr_rise(uint64_t now) {
+  uint64_t width = now - wr_fell_at_;
+  switch (pulse_) {
+    case P_BYTE:
+      if (width < T_WLWH && pending_ != NO_WRITE) {
+        protocol("WR pulse shorter than 67 ns (tWLWH)");
+        pending_ = NO_WRITE;
+      }
+      break;
+    case P_FUSE:
+      if (width < T_WLWH_PFB) {
+        protocol(
+            "fuse write pulse of %.3f ms, shorter than tWLWH_PFB "
+            "(1.0 ms)",
+            (double)width / 1e6);
+      } else if (!locked()) {  // lock bit 1 also disables fuse programming
+        mem_.fuses = (uint8_t)(~(FUSE_SPIEN | FUSE_FSTRT) |
+                               (data_low_ & (FUSE_SPIEN | FUSE_FSTRT)));
+      }
+      break;
+    case P_ERASE:
+      if (width < T_WLWH_CE) {
+        protocol("chip erase pulse of %.3f ms, shorter than tWLWH_CE (5 ms)",
+                 (double)width / 1e6);
+      } else {  // the lock bits go last, once the arrays are erased
+        memset(mem_.flash, 0xFF, sizeof mem_.flash);
+        memset(mem_.eeprom, 0xFF, sizeof mem_.eeprom);
+        mem_.lock = FACTORY_LOCK;
+      }
+      break;
+    case NO_PULSE:
+      break;
+  }
+  pulse_ = NO_PULSE;
+}
+
+void at90s8515::oe_fall(uint64_t now) {
+  oe_fell_at_ = now;
+  if (pending_ != NO_WRITE) {
+    protocol("OE low while RDY/BSY is low");
+    return;
+  }
+  if (level_[P_XTAL1] || now < xtal1_fell_at_ + T_XLOL) {
+    protocol("OE fell less than 67 ns after XTAL1 (tXLOL)");
+    return;
+  }
+  if (!level_[P_WR]) {
+    protocol("OE low with WR low");
+    return;
+  }
+  const char *why = nullptr;
+  if (output_byte(&why) < 0 && why)
+    protocol("OE low: %s", why);
+}
+
+// The byte that the loaded command, address and BS select, or -1 when the
+// chip leaves DATA undriven (why says what is wrong, or stays null when a
+// lock prevents the read).
+int at90s8515::output_byte(const char **why) const {
+  bool bs = level_[P_BS];
+  bool have_addr = have_[L_ADDR_LOW] && have_[L_ADDR_HIGH];
+  int addr = addr_high_ * 256 + addr_low_;
+  if (!have_[L_COMMAND]) {
+    *why = "no command loaded";
+    return -1;
+  }
+  switch (command_) {
+    case C_READ_FLASH:
+      if (!have_addr)
+        break;
+      if (addr >= FLASH_WORDS) {
+        *why = "flash address beyond the flash";
+        return -1;
+      }
+      if (verify_locked())
+        return -1;  // lock mode 3: no verification
+      return mem_.flash[2 * addr + (bs ? 1 : 0)];
+    case C_READ_EEPROM:
+      if (!have_addr)
+        break;
+      if (bs || addr >= EEPROM_BYTES) {
+        *why = bs ? "EEPROM read with BS 1" : "EEPROM address beyond it";
+        return -1;
+      }
+      if (verify_locked())
+        return -1;
+      return mem_.eeprom[addr];
+    case C_READ_FUSE_LOCK: {
+      if (!bs) {
+        *why = "fuse and lock bits read with BS 0";
+        return -1;
+      }
+      int b = 0xFF;
+      if (!(mem_.lock & LOCK_1))
+        b &= ~0x80;
+      if (!(mem_.lock & LOCK_2))
+        b &= ~0x40;
+      if (!(mem_.fuses & FUSE_SPIEN))
+        b &= ~0x20;
+      if (!(mem_.fuses & FUSE_FSTRT))
+        b &= ~0x01;
+      return b;
+    }
+    case C_READ_SIGNATURE:
+      if (!have_[L_ADDR_LOW])
+        break;
+      if (bs || addr_low_ > 2) {
+        *why = bs ? "signature read with BS 1" : "signature address above 2";
+        return -1;
+      }
+      return kSignature[addr_low_];
+    default:
+      *why = "no read command loaded";
+      return -1;
+  }
+  *why = "read without its address loaded";
+  return -1;
+}
+
+uint64_t at90s8515::pulls_low(uint64_t now) {
+  settle(now);
+  if (mode_ != PROGRAMMING)
+    return 0;
+  uint64_t low = 0;
+  if (pending_ != NO_WRITE)
+    low |= 1ull << (P_RDY - 1);
+  if (!level_[P_OE] && pending_ == NO_WRITE && now >= oe_fell_at_ + T_OLDV) {
+    const char *why = nullptr;
+    int b = output_byte(&why);
+    for (int k = 0; b >= 0 && k < 8; ++k)
+      if (!(b & (1 << k)))
+        low |= 1ull << (P_DATA0 - 1 + k);
+  }
+  return low;
+}
+
+}  // namespace sim

@@ -1,0 +1,628 @@
+// The virtual AT90S8515 against its datasheet: entry into programming mode,
+// loads, self-timed writes, pulse widths, locks, electrical abuse and the
+// chip file. The chip sits in a virtual card driven register by register,
+// with a clock the test steps.
+#include "sim/at90s8515.h"
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "sim/card.h"
+#include "sim/chip_file.h"
+#include "sim/events.h"
+
+namespace {
+
+enum {
+  RESET = 9,
+  RDY = 11,
+  OE = 12,
+  WR = 13,
+  BS = 14,
+  XA0 = 15,
+  XA1 = 16,
+  XTAL1 = 19
+};
+const uint64_t US = 1000, MS = 1000000;
+
+// The card's registers written one at a time, pin by pin, and the
+// programming sequences of the datasheet made from them.
+struct bench {
+  sim::card card;
+  sim::at90s8515 chip;
+  uint64_t t = 0;
+  uint64_t step = 1000;  // ns per port access
+  uint8_t ttl[5] = {}, vhh_en[5] = {}, vop_en[5] = {}, vcc_en0 = 0;
+
+  explicit bench(bool never_ready = false) {
+    chip.reset(nullptr, never_ready);
+    card.plug(&chip);
+    sim::clear_events();
+  }
+
+  void wait(uint64_t ns) {
+    t += ns;
+    card.set_time(t);
+  }
+  void wr(int id, int value) {
+    wait(step);
+    card.out(0x2E0, (uint8_t)id);
+    wait(step);
+    card.out(0x2E2, (uint8_t)value);
+  }
+  int rd(int id) {
+    wait(step);
+    card.out(0x2E0, (uint8_t)id);
+    wait(step);
+    return card.in(0x2E2);
+  }
+
+  static int bank(int p) { return (p - 1) / 8; }
+  static void set(uint8_t &b, int p, bool on) {
+    uint8_t m = (uint8_t)(1 << ((p - 1) % 8));
+    b = on ? (uint8_t)(b | m) : (uint8_t)(b & ~m);
+  }
+  void pin(int p, bool level) {
+    set(ttl[bank(p)], p, level);
+    wr(0xE0 + bank(p), ttl[bank(p)]);
+  }
+  void vhh(int p, bool on) {
+    set(vhh_en[bank(p)], p, on);
+    wr(0xF0 + bank(p), vhh_en[bank(p)]);
+  }
+  void vop(int p, bool on) {
+    set(vop_en[bank(p)], p, on);
+    wr(0xE8 + bank(p), vop_en[bank(p)]);
+  }
+  void data(int byte) {
+    ttl[0] = (uint8_t)byte;
+    wr(0xE0, byte);
+  }
+
+  // Vcc 5.0 V on pin 40; Vhh at 12.0 V and Vop at 6.9 V ready to switch.
+  void power_on() {
+    wr(0xE7, 140);
+    wr(0xE6, 210);
+    wr(0xE5, 75);
+    pin(40, 1);
+    vcc_en0 |= 0x01;
+    wr(0xED, vcc_en0);
+  }
+  void power_off() {
+    for (int i = 0; i < 5; i++) {
+      vhh_en[i] = vop_en[i] = 0;
+      wr(0xF0 + i, 0);
+      wr(0xE8 + i, 0);
+    }
+    vcc_en0 = 0;
+    wr(0xED, 0);
+    for (int i = 0; i < 5; i++) {
+      ttl[i] = 0;
+      wr(0xE0 + i, 0);
+    }
+  }
+  // Supply, RESET and BS low, then 12 V on RESET (by way of a logic 1).
+  void enter() {
+    pin(WR, 1);
+    pin(OE, 1);
+    power_on();
+    pin(RESET, 1);
+    vhh(RESET, 1);
+  }
+
+  void load(bool xa1, bool xa0, bool bs, int byte) {
+    pin(XA1, xa1);
+    pin(XA0, xa0);
+    pin(BS, bs);
+    data(byte);
+    pin(XTAL1, 1);
+    pin(XTAL1, 0);
+  }
+  void command(int c) { load(1, 0, 0, c); }
+  void address(int a) {
+    load(0, 0, 1, a >> 8);
+    load(0, 0, 0, a & 0xFF);
+  }
+  void data_byte(bool bs, int byte) { load(0, 1, bs, byte); }
+  int read(bool bs) {
+    pin(BS, bs);
+    pin(OE, 0);
+    data(0xFF);
+    int v = rd(0xE0);
+    pin(OE, 1);
+    return v;
+  }
+  void wr_pulse(uint64_t low_ns = 0) {
+    pin(WR, 0);
+    wait(low_ns);
+    pin(WR, 1);
+  }
+  bool ready() {
+    pin(RDY, 1);
+    return (rd(0xE1) & 0x04) != 0;
+  }
+  bool wait_ready() {
+    for (uint64_t until = t + 2 * MS; t < until;)
+      if (ready())
+        return true;
+    return false;
+  }
+
+  void write_flash(int word, bool bs, int byte) {
+    command(0x10);
+    address(word);
+    data_byte(bs, byte);
+    wr_pulse();
+  }
+  int read_flash(int word, bool bs) {
+    command(0x02);
+    address(word);
+    return read(bs);
+  }
+  void write_eeprom(int a, int byte) {
+    command(0x11);
+    address(a);
+    data_byte(0, byte);
+    wr_pulse();
+  }
+  int read_eeprom(int a) {
+    command(0x03);
+    address(a);
+    return read(0);
+  }
+  void write_fuses(int byte, uint64_t low_ns) {
+    command(0x40);
+    data_byte(0, byte);
+    wr_pulse(low_ns);
+  }
+  void write_lock(int byte) {
+    command(0x20);
+    data_byte(0, byte);
+    wr_pulse();
+  }
+  void erase(uint64_t low_ns) {
+    command(0x80);
+    wr_pulse(low_ns);
+  }
+  int read_fuse_lock() {
+    command(0x04);
+    return read(1);
+  }
+  int read_signature(int i) {
+    command(0x08);
+    load(0, 0, 0, i);
+    return read(0);
+  }
+
+  sim::at90s8515::memories &mem() { return chip.mem(); }
+};
+
+int protocol_errors() { return sim::event_count(sim::EV_PROTOCOL); }
+int damage() { return sim::event_count(sim::EV_DAMAGE); }
+
+// --- Entry into programming mode ---------------------------------------
+
+TEST(At90s8515Entry, SupplyThenResetAndBsLowThen12VEntersProgramming) {
+  bench b;
+  b.enter();
+  EXPECT_TRUE(b.chip.programming());
+  EXPECT_EQ(b.read_signature(0), 0x1E);
+  EXPECT_EQ(b.read_signature(1), 0x93);
+  EXPECT_EQ(b.read_signature(2), 0x01);
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+  EXPECT_EQ(damage(), 0);
+}
+
+TEST(At90s8515Entry, ResetFallingFrom12VEndsProgrammingQuietly) {
+  bench b;
+  b.enter();
+  b.vhh(RESET, 0);
+  EXPECT_FALSE(b.chip.programming());
+  EXPECT_EQ(b.read_signature(0), 0xFF);  // DATA left to the pull-ups
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+struct entry_case {
+  const char *name;
+  std::function<void(bench &)> sequence;
+};
+void PrintTo(const entry_case &c, std::ostream *os) { *os << c.name; }
+
+class At90s8515BadEntry : public ::testing::TestWithParam<entry_case> {};
+
+TEST_P(At90s8515BadEntry, StaysOutOfProgrammingAndReports) {
+  bench b;
+  GetParam().sequence(b);
+  EXPECT_FALSE(b.chip.programming());
+  EXPECT_GE(protocol_errors(), 1);
+  EXPECT_EQ(damage(), 0);
+  EXPECT_EQ(b.read_signature(0), 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, At90s8515BadEntry,
+    ::testing::Values(entry_case{"NoVcc",
+                                 [](bench &b) {
+                                   b.wr(0xE6, 210);
+                                   b.pin(RESET, 1);
+                                   b.vhh(RESET, 1);
+                                 }},
+                      entry_case{"VccBelow4V5",
+                                 [](bench &b) {
+                                   b.power_on();
+                                   b.wr(0xE7, 110);  // 3.8 V
+                                   b.pin(RESET, 1);
+                                   b.vhh(RESET, 1);
+                                 }},
+                      entry_case{"BsHigh",
+                                 [](bench &b) {
+                                   b.pin(BS, 1);
+                                   b.enter();
+                                 }},
+                      entry_case{"ResetAtLogicOneBeyondTheResetTimeOut",
+                                 [](bench &b) {
+                                   b.power_on();
+                                   b.pin(RESET, 1);
+                                   b.wait(17 *
+                                          MS);  // FSTRT unprogrammed: 16 ms
+                                   b.vhh(RESET, 1);
+                                 }},
+                      entry_case{"BsActivityWithin100nsOf12V",
+                                 [](bench &b) {
+                                   b.pin(WR, 1);
+                                   b.pin(OE, 1);
+                                   b.power_on();
+                                   b.pin(RESET, 1);
+                                   b.step = 10;
+                                   b.vhh(RESET, 1);
+                                   EXPECT_TRUE(b.chip.programming());
+                                   b.pin(BS, 1);
+                                 }},
+                      entry_case{"ResetAbove12V5",
+                                 [](bench &b) {
+                                   b.power_on();
+                                   b.wr(0xE6, 222);  // 12.7 V
+                                   b.pin(RESET, 1);
+                                   b.vhh(RESET, 1);
+                                 }}),
+    [](const ::testing::TestParamInfo<entry_case> &i) {
+      return std::string(i.param.name);
+    });
+
+// --- Loads, writes and reads --------------------------------------------
+
+TEST(At90s8515Write, FlashByteIsBusyForTWLRHThenReadsBack) {
+  bench b;
+  b.enter();
+  b.command(0x10);
+  b.address(0x123);
+  b.data_byte(0, 0x5A);
+  b.pin(WR, 0);
+  uint64_t fell = b.t;
+  b.pin(WR, 1);
+  EXPECT_FALSE(b.ready());
+  b.wait(fell + 690 * US - b.t);
+  EXPECT_FALSE(b.ready());
+  b.wait(fell + 710 * US - b.t);
+  EXPECT_TRUE(b.ready());
+  EXPECT_EQ(b.read_flash(0x123, 0), 0x5A);
+  EXPECT_EQ(b.read_flash(0x123, 1), 0xFF);
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+TEST(At90s8515Write, HighByteGoesToTheOddByteOfTheWord) {
+  bench b;
+  b.enter();
+  b.write_flash(0xFFF, 1, 0x12);
+  ASSERT_TRUE(b.wait_ready());
+  EXPECT_EQ(b.mem().flash[2 * 0xFFF + 1], 0x12);
+  EXPECT_EQ(b.mem().flash[2 * 0xFFF], 0xFF);
+  EXPECT_EQ(b.read_flash(0xFFF, 1), 0x12);
+}
+
+TEST(At90s8515Write, LoadWhileBusyIsRefusedAndReported) {
+  bench b;
+  b.enter();
+  b.write_flash(0x010, 0, 0x5A);
+  b.load(0, 0, 0, 0x20);  // a new low address while busy
+  EXPECT_EQ(protocol_errors(), 1);
+  ASSERT_TRUE(b.wait_ready());
+  b.pin(BS, 0);
+  b.data_byte(0, 0x0F);
+  b.wr_pulse();
+  ASSERT_TRUE(b.wait_ready());
+  EXPECT_EQ(b.mem().flash[2 * 0x010], 0x0A);  // 0x5A, then 0x0F: 1 to 0 only
+  EXPECT_EQ(b.mem().flash[2 * 0x020], 0xFF);
+}
+
+struct bits_case {
+  const char *name;
+  std::function<void(bench &, int)> write;
+  std::function<int(bench &)> read;
+};
+void PrintTo(const bits_case &c, std::ostream *os) { *os << c.name; }
+
+class At90s8515OnlyClears : public ::testing::TestWithParam<bits_case> {};
+
+TEST_P(At90s8515OnlyClears, ASecondWriteCannotSetBits) {
+  bench b;
+  b.enter();
+  GetParam().write(b, 0x0F);
+  ASSERT_TRUE(b.wait_ready());
+  GetParam().write(b, 0xF3);
+  ASSERT_TRUE(b.wait_ready());
+  EXPECT_EQ(GetParam().read(b), 0x03);
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Memories, At90s8515OnlyClears,
+    ::testing::Values(
+        bits_case{"FlashLow", [](bench &b, int v) { b.write_flash(7, 0, v); },
+                  [](bench &b) { return b.read_flash(7, 0); }},
+        bits_case{"FlashHigh", [](bench &b, int v) { b.write_flash(7, 1, v); },
+                  [](bench &b) { return b.read_flash(7, 1); }},
+        bits_case{"Eeprom", [](bench &b, int v) { b.write_eeprom(0x1FF, v); },
+                  [](bench &b) { return b.read_eeprom(0x1FF); }}),
+    [](const ::testing::TestParamInfo<bits_case> &i) {
+      return std::string(i.param.name);
+    });
+
+TEST(At90s8515Write, LockBitsOnlyProgramAndReadInTheirOwnPlaces) {
+  bench b;
+  b.enter();
+  EXPECT_EQ(b.read_fuse_lock(), 0xDF);  // factory: SPIEN programmed
+  b.write_lock(0xFD);                   // lock bit 1
+  ASSERT_TRUE(b.wait_ready());
+  b.write_lock(0xFB);  // lock bit 2; lock bit 1 stays programmed
+  ASSERT_TRUE(b.wait_ready());
+  EXPECT_EQ(b.read_fuse_lock(), 0x1F);  // lock bits in bits 7 and 6
+  EXPECT_EQ(b.mem().lock, 0xF9);
+}
+
+TEST(At90s8515Write, DataDrivenOnlyWhileOeIsLow) {
+  bench b;
+  b.enter();
+  b.command(0x08);
+  b.load(0, 0, 0, 0);
+  b.data(0xFF);
+  EXPECT_EQ(b.rd(0xE0), 0xFF);
+  EXPECT_EQ(b.read(0), 0x1E);
+  EXPECT_EQ(b.rd(0xE0), 0xFF);
+}
+
+TEST(At90s8515Write, BsChangedWithWrInOneRegisterWriteIsRefused) {
+  bench b;
+  b.enter();
+  b.command(0x10);
+  b.address(0);
+  b.data_byte(1, 0x00);
+  b.ttl[1] = (uint8_t)((b.ttl[1] & ~0x20) & ~0x10);  // BS and WR low at once
+  b.wr(0xE1, b.ttl[1]);
+  b.pin(WR, 1);
+  EXPECT_GE(protocol_errors(), 1);
+  EXPECT_TRUE(b.ready());
+  EXPECT_EQ(b.mem().flash[0], 0xFF);
+  EXPECT_EQ(b.mem().flash[1], 0xFF);
+}
+
+TEST(At90s8515Write, TooShortWrPulseWritesNothing) {
+  bench b;
+  b.enter();
+  b.command(0x10);
+  b.address(0);
+  b.data_byte(0, 0x00);
+  b.step = 10;  // WR low for two port accesses: 20 ns
+  b.wr_pulse();
+  b.step = 1000;
+  EXPECT_EQ(protocol_errors(), 1);
+  b.wait(MS);
+  EXPECT_EQ(b.mem().flash[0], 0xFF);
+}
+
+TEST(At90s8515Write, SupplyRemovedDuringAWriteLosesTheByte) {
+  bench b;
+  b.enter();
+  b.write_flash(0, 0, 0x00);
+  b.power_off();
+  EXPECT_EQ(protocol_errors(), 1);
+  b.wait(MS);
+  EXPECT_EQ(b.mem().flash[0], 0xFF);
+}
+
+// --- Pulse-timed writes --------------------------------------------------
+
+TEST(At90s8515Pulse, FuseWriteNeedsTWLWH_PFBAndMayUnprogram) {
+  bench b;
+  b.enter();
+  b.write_fuses(0xDE, 990 * US);
+  EXPECT_EQ(protocol_errors(), 1);
+  EXPECT_EQ(b.mem().fuses, 0xDF);
+  EXPECT_TRUE(b.ready());  // no RDY/BSY activity
+  b.write_fuses(0xDE, 1000 * US);
+  EXPECT_EQ(b.read_fuse_lock(), 0xDE);
+  b.write_fuses(0xFF, 1500 * US);  // a 1 unprograms a fuse
+  EXPECT_EQ(b.read_fuse_lock(), 0xFF);
+  EXPECT_EQ(protocol_errors(), 1);
+}
+
+TEST(At90s8515Pulse, ChipEraseNeedsTWLWH_CEAndKeepsTheFuses) {
+  bench b;
+  b.mem().flash[100] = 0x00;
+  b.mem().eeprom[5] = 0x12;
+  b.mem().lock = 0xF9;
+  b.mem().fuses = 0xDE;
+  b.enter();
+  b.erase(4900 * US);
+  EXPECT_EQ(protocol_errors(), 1);
+  EXPECT_EQ(b.mem().flash[100], 0x00);
+  b.erase(5 * MS);
+  EXPECT_EQ(b.mem().flash[100], 0xFF);
+  EXPECT_EQ(b.mem().eeprom[5], 0xFF);
+  EXPECT_EQ(b.mem().lock, 0xFF);
+  EXPECT_EQ(b.mem().fuses, 0xDE);
+  EXPECT_TRUE(b.ready());
+}
+
+// --- Lock modes ----------------------------------------------------------
+
+struct lock_case {
+  const char *name;
+  int lock;
+  bool programs;  // flash, EEPROM and fuse writes take effect
+  bool verifies;  // flash and EEPROM read back
+};
+void PrintTo(const lock_case &c, std::ostream *os) { *os << c.name; }
+
+class At90s8515Lock : public ::testing::TestWithParam<lock_case> {};
+
+TEST_P(At90s8515Lock, ProtectsAsTheLockModeSays) {
+  const lock_case &c = GetParam();
+  bench b;
+  b.mem().flash[2] = 0x34;
+  b.mem().eeprom[1] = 0x56;
+  b.enter();
+  b.write_lock(c.lock);
+  ASSERT_TRUE(b.wait_ready());
+  b.write_flash(0, 0, 0x00);
+  EXPECT_TRUE(b.wait_ready());
+  b.write_eeprom(0, 0x00);
+  EXPECT_TRUE(b.wait_ready());
+  b.write_fuses(0xDE, 1500 * US);
+  EXPECT_EQ(b.mem().flash[0], c.programs ? 0x00 : 0xFF);
+  EXPECT_EQ(b.mem().eeprom[0], c.programs ? 0x00 : 0xFF);
+  EXPECT_EQ(b.mem().fuses, c.programs ? 0xDE : 0xDF);
+  EXPECT_EQ(b.read_flash(1, 0), c.verifies ? 0x34 : 0xFF);
+  EXPECT_EQ(b.read_eeprom(1), c.verifies ? 0x56 : 0xFF);
+  EXPECT_EQ(b.read_signature(1), 0x93);
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, At90s8515Lock,
+    ::testing::Values(lock_case{"Mode1NoLock", 0xFF, true, true},
+                      lock_case{"Mode2LockBit1", 0xFD, false, true},
+                      lock_case{"Mode3BothLockBits", 0xF9, false, false},
+                      lock_case{"LockBit2AloneLocksNothing", 0xFB, true, true}),
+    [](const ::testing::TestParamInfo<lock_case> &i) {
+      return std::string(i.param.name);
+    });
+
+// --- Electrical abuse ----------------------------------------------------
+
+struct abuse_case {
+  const char *name;
+  int pin;
+  bool use_vhh;  // Vhh (12 V), else Vop (6.9 V)
+  bool damage;
+  bool protocol;
+};
+void PrintTo(const abuse_case &c, std::ostream *os) { *os << c.name; }
+
+class At90s8515Abuse : public ::testing::TestWithParam<abuse_case> {};
+
+TEST_P(At90s8515Abuse, SupplyOnAPinIsJudgedByPinAndLevel) {
+  const abuse_case &c = GetParam();
+  bench b;
+  b.enter();
+  sim::clear_events();
+  b.pin(c.pin, 1);
+  if (c.use_vhh)
+    b.vhh(c.pin, 1);
+  else
+    b.vop(c.pin, 1);
+  EXPECT_EQ(damage() > 0, c.damage) << sim::last_event();
+  EXPECT_EQ(protocol_errors() > 0, c.protocol) << sim::last_event();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pins, At90s8515Abuse,
+    ::testing::Values(abuse_case{"Vhh12VOnReset", RESET, true, false, false},
+                      abuse_case{"Vhh12VOnOe", OE, true, true, true},
+                      abuse_case{"Vhh12VOnData0", 1, true, true, true},
+                      abuse_case{"Vhh12VOnVcc", 40, true, true, false},
+                      abuse_case{"Vop6V9OnData0", 1, false, false, true}),
+    [](const ::testing::TestParamInfo<abuse_case> &i) {
+      return std::string(i.param.name);
+    });
+
+TEST(At90s8515Abuse, TwelveVoltsOnAnUnpoweredChipsPinIsDamageToo) {
+  bench b;
+  b.wr(0xE6, 210);
+  b.pin(12, 1);
+  b.vhh(12, 1);
+  EXPECT_EQ(damage(), 1);
+  b.vhh(12, 0);
+  b.vhh(12, 1);
+  EXPECT_EQ(damage(), 2);  // once each time it happens
+}
+
+// --- The faulty part -----------------------------------------------------
+
+TEST(At90s8515Stuck, NeverGetsReadyAndWritesNothing) {
+  bench b(true);
+  b.enter();
+  b.write_flash(0, 0, 0x00);
+  EXPECT_FALSE(b.wait_ready());
+  b.power_off();
+  EXPECT_EQ(b.mem().flash[0], 0xFF);
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+  b.enter();  // ready again after a power cycle
+  EXPECT_TRUE(b.ready());
+  EXPECT_EQ(b.read_signature(0), 0x1E);
+}
+
+// --- Chip file -----------------------------------------------------------
+
+std::string slurp(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string temp_path(const char *name) {
+  char dir[] = "/tmp/at90s8515-test-XXXXXX";
+  return std::string(mkdtemp(dir)) + "/" + name;
+}
+
+TEST(At90s8515File, MissingFileIsCreatedBlankAndKeepsChanges) {
+  std::string path = temp_path("chip");
+  sim::at90s8515 chip;
+  chip.reset(path.c_str(), false);
+  std::string blank = slurp(path);
+  ASSERT_EQ(blank.size(), strlen("all03 virtual chip at90s8515 8706\n") + 8706);
+  EXPECT_EQ(blank.substr(0, 34), "all03 virtual chip at90s8515 8706\n");
+  EXPECT_EQ(chip.mem().fuses, 0xDF);
+  EXPECT_EQ(chip.mem().flash[0], 0xFF);
+
+  chip.mem().flash[3] = 0x42;
+  chip.mem().lock = 0xFD;
+  chip.save_state();
+  sim::at90s8515 again;
+  again.reset(path.c_str(), false);
+  EXPECT_EQ(again.mem().flash[3], 0x42);
+  EXPECT_EQ(again.mem().lock, 0xFD);
+}
+
+TEST(At90s8515File, FileOfAnotherChipIsLeftAlone) {
+  std::string path = temp_path("other");
+  std::string other =
+      "all03 virtual chip at89c51 4096\n" + std::string(4096, 'x');
+  std::ofstream(path, std::ios::binary) << other;
+  sim::at90s8515 chip;
+  chip.reset(path.c_str(), false);
+  EXPECT_EQ(chip.mem().flash[0], 0xFF);
+  chip.mem().flash[0] = 0;
+  chip.save_state();
+  EXPECT_EQ(slurp(path), other);
+}
+
+}  // namespace
