@@ -1,6 +1,7 @@
 // Names of the virtual chips, as ALL03_CHIP gives them.
 #include <string.h>
 
+#include "sim/at89c5x.h"
 #include "sim/at90s8515.h"
 #include "sim/chips.h"
 
@@ -26,6 +27,13 @@ const chip_entry kChips[] = {
     {"none", make_none},
     {"at90s8515", make_at90s8515},
     {"at90s8515-stuck", make_at90s8515_stuck},
+    {"at89c51", make_at89c51},
+    {"at89c52", make_at89c52},
+    {"at89c55", make_at89c55},
+    {"at89c51-5v", make_at89c51_5v},
+    {"at89c52-5v", make_at89c52_5v},
+    {"at89c55-5v", make_at89c55_5v},
+    {"at89c52-stuck", make_at89c52_stuck},
 };
 
 }  // namespace

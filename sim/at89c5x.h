@@ -1,0 +1,134 @@
+// Virtual AT89C51, AT89C52 and AT89C55 in the flash programming mode of
+// their datasheets: RST high, PSEN low and a clock on XTAL1/XTAL2 with 5 V
+// on VCC (pin 40) and ground on pin 20; the mode on P2.6, P2.7, P3.6 and
+// P3.7; the address on P1 and P2.0 up; data on P0; ALE/PROG pulsed low to
+// write; EA/VPP the program enable; RDY/BSY on P3.4. Each part also exists
+// in the version shipped for low-voltage programming ("-5" on its top mark).
+#ifndef SIM_AT89C5X_H
+#define SIM_AT89C5X_H
+
+#include <stdint.h>
+
+#include "sim/card.h"
+
+namespace sim {
+
+// One part as it comes from the tube.
+struct at89_part {
+  const char *name;     // as ALL03_CHIP names it
+  uint8_t device_code;  // signature byte at 031H
+  unsigned flash_bytes;
+  int address_bits;  // address lines the part decodes; higher ones wrap
+  bool low_voltage;  // program enable at logic high; 032H reads 05H
+  bool stuck_busy;   // test part: RDY/BSY never returns after a write
+};
+
+// The part of that name, or null.
+const at89_part *find_at89_part(const char *name);
+
+class at89c5x : public socket_device {
+ public:
+  enum { MAX_FLASH = 20480 };
+
+  explicit at89c5x(const at89_part &part);
+  // A fresh part: erased, unlocked; its memories from state_file when that
+  // names a file that holds this part.
+  void insert(const at89_part &part, const char *state_file);
+
+  void update(const pin_drive *pins, uint64_t now_ns) override;
+  uint64_t pulls_low(uint64_t now_ns) override;
+  void save_state() override;
+
+  // The memories, for tests.
+  const at89_part &part() const { return *part_; }
+  uint8_t code(unsigned address) const { return code_[address]; }
+  void set_code(unsigned address, uint8_t value) { code_[address] = value; }
+  bool lock_bit(int n) const { return (locks_ >> (n - 1)) & 1; }  // programmed
+  void set_lock_bit(int n) { locks_ = (uint8_t)(locks_ | 1 << (n - 1)); }
+  bool busy(uint64_t now_ns);
+
+ private:
+  enum mode_kind {
+    NO_MODE,
+    READ_CODE,
+    READ_SIGNATURE,
+    WRITE_CODE,
+    WRITE_LB1,
+    WRITE_LB2,
+    WRITE_LB3,
+    CHIP_ERASE
+  };
+  enum fault {
+    F_NO_WRITE_MODE,
+    F_BUSY,
+    F_NOT_ENABLED,
+    F_LOGIC_LEVEL_VPP,
+    F_VPP_SETUP,
+    F_CHANGED,
+    F_WIDTH,
+    F_VPP_HOLD,
+    F_NON_BLANK,
+    F_ABORTED,
+    F_KINDS
+  };
+  struct inputs {
+    bool powered;
+    bool prog_mode;  // RST high, PSEN low, clock on XTAL1/XTAL2
+    bool prog;       // ALE/PROG level
+    bool enabled;    // EA/VPP at this part's program enable level
+    bool vpp_logic;  // EA/VPP at logic high
+    bool ea_high;    // EA/VPP reads high (logic or 12 V)
+    float vpp_volts;
+    mode_kind mode;
+    unsigned address;
+    uint8_t data;
+  };
+
+  inputs sample(const pin_drive *pins) const;
+  void check_damage(const pin_drive *pins);
+  void advance(uint64_t now_ns);
+  void on_prog_low(const inputs &in, uint64_t now_ns);
+  void on_prog_high(const inputs &in, uint64_t now_ns);
+  void start_write(uint64_t now_ns);
+  void finish_write();
+  void abort_write(const char *why);
+  void protocol(fault f, const char *fmt, ...)
+      __attribute__((format(printf, 3, 4)));
+  uint8_t output(uint64_t now_ns) const;
+
+  const at89_part *part_;
+  const char *state_file_;
+  uint8_t code_[MAX_FLASH];
+  uint8_t locks_;  // bit n - 1: lock bit n programmed
+
+  inputs in_;
+  uint64_t enabled_since_;  // program enable level reached at
+  uint64_t over_limit_;     // pins beyond their rating: bit p - 1
+  unsigned reported_;       // faults reported since power-up: bit per fault
+
+  // The PROG pulse in progress: what it started with.
+  bool pulse_;
+  bool pulse_spoiled_;
+  uint64_t pulse_start_;
+  inputs pulse_in_;
+
+  // The self-timed write cycle after a good pulse.
+  bool cycle_;
+  bool cycle_held_;  // EA/VPP stayed for tGHSL after PROG rose
+  uint64_t cycle_hold_end_;
+  uint64_t cycle_end_;
+  inputs cycle_in_;
+};
+
+// ALL03_CHIP factories: one part each, in one static socket.
+socket_device *make_at89c51(const char *state_file);
+socket_device *make_at89c52(const char *state_file);
+socket_device *make_at89c55(const char *state_file);
+socket_device *make_at89c51_5v(const char *state_file);
+socket_device *make_at89c52_5v(const char *state_file);
+socket_device *make_at89c55_5v(const char *state_file);
+socket_device *make_at89c52_stuck(const char *state_file);
+
+}  // namespace sim
+
+#endif
