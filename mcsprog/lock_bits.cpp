@@ -1,0 +1,94 @@
+// The lock-bit wishes: their editor and their writing into the chip. The
+// chip's lock bits cannot be read back; the wishes are the user's only.
+#include <stdio.h>
+
+#include "all03/all03.h"
+#include "mcsprog/mcsprog.h"
+#include "support/all03ft.h"
+#include "support/keys.h"
+
+static const struct chip_command lock_command = {"*** WRITE LOCK BITS ***\n\n",
+                                                 "WRITING...\n", 1, 1};
+
+struct lock_bit {
+  int *wish;
+  uint8_t mode;
+  const char *line;
+};
+
+static const struct lock_bit lock_bits[] = {
+    {&lock_bit_1, FPM_WRITE_LOCK_BIT_1, "WRITING LOCK BIT 1\n"},
+    {&lock_bit_2, FPM_WRITE_LOCK_BIT_2, "WRITING LOCK BIT 2\n"},
+    {&lock_bit_3, FPM_WRITE_LOCK_BIT_3, "WRITING LOCK BIT 3\n"},
+};
+
+// A time-out skips the lock bits that follow.
+void write_lock_bits(void) {
+  if (!begin_chip_command(&lock_command))
+    return;
+  for (unsigned i = 0; i < sizeof lock_bits / sizeof lock_bits[0]; i++) {
+    if (*lock_bits[i].wish != 0)
+      continue;
+    printf("%s", lock_bits[i].line);
+    wr_fpm(lock_bits[i].mode);
+    wr_chip_address(SIGNATURE_ADDRESS);
+    rd_pin(PIN_RDY);
+    pulse_nprog_x(pulse_ms());
+    if (wait_rdy()) {
+      printf("TIMEOUT IN WRITING!\n");
+      break;
+    }
+  }
+  end_chip_command(&lock_command);
+  printf("OK\n");
+}
+
+void print_lock_bits(void) {
+  printf("Lock bits:\n\n");
+  printf("LOCK BIT 1= %d\n", lock_bit_1);
+  printf("LOCK BIT 2= %d\n", lock_bit_2);
+  printf("LOCK BIT 3= %d\n", lock_bit_3);
+}
+
+struct lock_key {
+  int key;
+  int *wish;
+  int value;
+};
+
+static const struct lock_key lock_keys[] = {
+    {'A', &lock_bit_1, 0}, {'B', &lock_bit_1, 1}, {'C', &lock_bit_2, 0},
+    {'D', &lock_bit_2, 1}, {'E', &lock_bit_3, 0}, {'F', &lock_bit_3, 1},
+};
+
+static const char *const editor_lines[] = {
+    "\n",
+    "A) LOCK BIT 1 <- 0     B) LOCK BIT 1 <- 1\n",
+    "C) LOCK BIT 2 <- 0     D) LOCK BIT 2 <- 1\n",
+    "E) LOCK BIT 3 <- 0     F) LOCK BIT 3 <- 1\n",
+    "\n",
+    "Q) QUIT\n",
+    "\n",
+    "Enter command: ",
+};
+
+void edit_lock_bits(void) {
+  for (;;) {
+    clear_screen();
+    printf("*** EDIT LOCK BITS ***\n\n");
+    print_lock_bits();
+    for (unsigned i = 0; i < sizeof editor_lines / sizeof editor_lines[0]; i++)
+      printf("%s", editor_lines[i]);
+    flush_out();
+    int key = key_get();
+    if (key < KEY_EXT && is_letter_or_digit(key))
+      printf("%c\n", key);
+    if (key >= 'a' && key <= 'z')
+      key -= 'a' - 'A';
+    if (key == 'Q')
+      return;
+    for (unsigned i = 0; i < sizeof lock_keys / sizeof lock_keys[0]; i++)
+      if (lock_keys[i].key == key)
+        *lock_keys[i].wish = lock_keys[i].value;
+  }
+}
