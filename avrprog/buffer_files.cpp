@@ -1,7 +1,34 @@
-// Menu keys 2 to 5: images to and from files (to be built).
-#include "avrprog/avrprog.h"
+// Menu keys 2 to 5: the flash and EEPROM images to and from files. The flash
+// image is the 4096 program words, low byte first, as they lie in memory.
+#include <stdio.h>
 
-void read_flash_buf_from_file(void) {}
-void write_flash_buf_to_file(void) {}
-void read_eeprom_buf_from_file(void) {}
-void write_eeprom_buf_to_file(void) {}
+#include "avrprog/avrprog.h"
+#include "support/keys.h"
+
+static const char FILE_PROMPT[] = "ENTER FILE NAME:  ";
+static const int ERASED = 0xFF;  // an erased chip reads all ones
+
+void read_flash_buf_from_file(void) {
+  clear_screen();
+  printf("*** READ FILE TO FLASH BUFFER ***\n\n");
+  read_file_to_buf(FILE_PROMPT, flash_file_name, flash, sizeof flash, ERASED);
+}
+
+void write_flash_buf_to_file(void) {
+  clear_screen();
+  printf("*** WRITE FLASH BUFFER TO FILE ***\n\n");
+  write_buf_to_file(FILE_PROMPT, flash_file_name, flash, sizeof flash);
+}
+
+void read_eeprom_buf_from_file(void) {
+  clear_screen();
+  printf("*** READ FILE TO EEPROM BUFFER ***\n\n");
+  read_file_to_buf(FILE_PROMPT, eeprom_file_name, eeprom, sizeof eeprom,
+                   ERASED);
+}
+
+void write_eeprom_buf_to_file(void) {
+  clear_screen();
+  printf("*** WRITE EEPROM BUFFER TO FILE ***\n\n");
+  write_buf_to_file(FILE_PROMPT, eeprom_file_name, eeprom, sizeof eeprom);
+}

@@ -1,0 +1,235 @@
+// avrprog's menu keys 2 to 5 (images to and from files) and the hidden
+// timing test, run as a user runs them, with small files on disk.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/util/session.h"
+
+namespace {
+
+const std::string kEnter = "\r", kEsc = "\33";
+
+std::string bs(size_t n) { return std::string(n, '\b'); }
+
+// n bytes with the line-end and end-of-file bytes among them.
+std::string pattern(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; i++)
+    s += "\x0D\x0A\x1A\x00\x7F\xFF\x01"[i % 7];
+  return s;
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+struct run_in_dir {
+  std::string dir = session::temp_dir();
+  session::result run(std::vector<std::string> args, const std::string &keys) {
+    session::options o;
+    o.args = {"-s"};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.keys = keys + "q";
+    o.env = session::virtual_env();
+    o.dir = dir;
+    session::result r = session::run(AVRPROG_BIN, o);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return r;
+  }
+  std::string file(const std::string &name) const {
+    return session::read_file(dir + "/" + name);
+  }
+  void put(const std::string &name, const std::string &data) const {
+    session::write_file(dir + "/" + name, data);
+  }
+};
+
+// The screen of one command as its last redraw left it: the heading, the
+// prompt at row 3, column 0, the 40 cells of the window after it, the
+// cursor's cell, and the lines after the prompt's.
+struct command_screen {
+  std::string heading, window, lines;
+  int cursor = -1;
+  bool operator==(const command_screen &o) const {
+    return heading == o.heading && window == o.window && lines == o.lines &&
+           cursor == o.cursor;
+  }
+};
+
+std::ostream &operator<<(std::ostream &os, const command_screen &c) {
+  return os << "heading [" << c.heading << "] window [" << c.window
+            << "] cursor " << c.cursor << " lines [" << c.lines << "]";
+}
+
+command_screen parse(const std::string &screen) {
+  command_screen c;
+  const std::string prompt = "\33[3;0HENTER FILE NAME:  ", redraw = "\33[3;18H";
+  size_t p = screen.find(prompt), last = screen.rfind(redraw);
+  if (p == std::string::npos || last == std::string::npos || last < p)
+    return c;
+  c.heading = screen.substr(0, p);
+  c.window = screen.substr(last + redraw.size(), 40);
+  size_t tail = last + redraw.size() + 40;
+  size_t h = screen.find('H', tail);
+  if (sscanf(screen.c_str() + tail, "\33[3;%dH", &c.cursor) == 1)
+    c.cursor -= 18;
+  c.lines = screen.substr(h + 1);
+  return c;
+}
+
+command_screen expect(const char *heading, const std::string &text, int cursor,
+                      const std::string &lines) {
+  command_screen c;
+  c.heading = heading;
+  c.window = text + std::string(40 - text.size(), ' ');
+  c.cursor = cursor;
+  c.lines = lines + "Press <ENTER>\n";
+  return c;
+}
+
+const char kWriteFlash[] = "*** WRITE FLASH BUFFER TO FILE ***\n\n";
+const char kReadFlash[] = "*** READ FILE TO FLASH BUFFER ***\n\n";
+const char kWriteEeprom[] = "*** WRITE EEPROM BUFFER TO FILE ***\n\n";
+const char kReadEeprom[] = "*** READ FILE TO EEPROM BUFFER ***\n\n";
+
+TEST(AvrFiles, DefaultNamesAndZeroImages) {
+  run_in_dir d;
+  session::result r = d.run({}, "3\r\r5\r\r");
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(parse(s[2]), expect(kWriteFlash, "flash90.bin", 11,
+                                "\nWriting to disk...\n"
+                                "Writed 8192 bytes of data\n"));
+  EXPECT_EQ(parse(s[4]), expect(kWriteEeprom, "eeprom90.bin", 12,
+                                "\nWriting to disk...\n"
+                                "Writed 512 bytes of data\n"));
+  EXPECT_EQ(d.file("flash90.bin"), std::string(8192, '\0'));
+  EXPECT_EQ(d.file("eeprom90.bin"), std::string(512, '\0'));
+}
+
+TEST(AvrFiles, CommandLineNameLoadedAndSavedUnderANewName) {
+  run_in_dir d;
+  d.put("prog.bin", pattern(100));
+  session::result r = d.run({"prog.bin"}, "2\r\r3" + bs(8) + "out.bin\r\r");
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "prog.bin", 8,
+                                "\nReading from disk...\n"
+                                "Readed 100 bytes of data\n"));
+  EXPECT_EQ(d.file("out.bin"), pattern(100) + std::string(8092, '\xFF'));
+  EXPECT_EQ(d.file("prog.bin"), pattern(100));
+}
+
+TEST(AvrFiles, LongerFilesGiveTheirFirstBytes) {
+  run_in_dir d;
+  d.put("eeprom90.bin", pattern(600));
+  d.put("flash90.bin", pattern(10000));
+  session::result r =
+      d.run({}, "4\r\r5" + bs(12) + "e2.bin\r\r2\r\r3" + bs(11) + "f2.bin\r\r");
+  EXPECT_NE(r.out.find("Readed 512 bytes of data\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Readed 8192 bytes of data\n"), std::string::npos);
+  EXPECT_EQ(d.file("e2.bin"), pattern(600).substr(0, 512));
+  EXPECT_EQ(d.file("f2.bin"), pattern(10000).substr(0, 8192));
+  EXPECT_EQ(d.file("eeprom90.bin"), pattern(600));
+  EXPECT_EQ(d.file("flash90.bin"), pattern(10000));
+}
+
+TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
+  run_in_dir d;
+  session::result r = d.run({}, "2" + bs(11) + "new.bin\r\r3\r\r");
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_GE(s.size(), 5u);
+  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "new.bin", 7,
+                                "\nReading from disk...\n"
+                                "Error opening file (new.bin)!\n"));
+  EXPECT_EQ(parse(s[4]), expect(kWriteFlash, "new.bin", 7,
+                                "\nWriting to disk...\n"
+                                "Writed 8192 bytes of data\n"));
+  EXPECT_EQ(d.file("new.bin"), std::string(8192, '\xFF'));
+}
+
+TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
+  run_in_dir d;
+  d.put("flash90.bin", pattern(50));
+  d.put("eeprom90.bin", pattern(60));
+  session::result r = d.run({}, "2" + bs(3) + kEsc + "\r4x" + kEsc + "\r3" +
+                                    kEsc + "\r5" + kEsc + "\r3" + bs(11) +
+                                    "f.bin\r\r5" + bs(12) + "e.bin\r\r");
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_GE(s.size(), 9u);
+  // Only the prompt line's newline follows Esc.
+  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "flash90.", 8, "\n"));
+  EXPECT_EQ(parse(s[4]), expect(kReadEeprom, "eeprom90.binx", 13, "\n"));
+  EXPECT_EQ(parse(s[6]), expect(kWriteFlash, "flash90.bin", 11, "\n"));
+  EXPECT_EQ(parse(s[8]), expect(kWriteEeprom, "eeprom90.bin", 12, "\n"));
+  // No fill happened: the images are still all zero.
+  EXPECT_EQ(d.file("f.bin"), std::string(8192, '\0'));
+  EXPECT_EQ(d.file("e.bin"), std::string(512, '\0'));
+  EXPECT_EQ(d.file("flash90.bin"), pattern(50));
+  EXPECT_EQ(d.file("eeprom90.bin"), pattern(60));
+}
+
+TEST(AvrFiles, FullDiskIsAFailedSave) {
+  run_in_dir d;
+  session::result r = d.run({}, "5" + bs(12) + "/dev/full\r\r");
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(parse(s[2]), expect(kWriteEeprom, "/dev/full", 9,
+                                "\nWriting to disk...\n"
+                                "Writed 0 bytes of data\n"
+                                "Error writing file (/dev/full)!\n"));
+}
+
+// A name of 300 characters on the command line is kept as its first 255;
+// the prompt offers the first 79 of them, and Enter confirms those.
+TEST(AvrFiles, OverlongCommandLineName) {
+  run_in_dir d;
+  std::string name;
+  for (int i = 0; i < 300; i++)
+    name += (char)('a' + i % 26);
+  session::result r = d.run({name}, "3\r\r");
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(parse(s[2]), expect(kWriteFlash, name.substr(40, 39), 39,
+                                "\nWriting to disk...\n"
+                                "Writed 8192 bytes of data\n"));
+  EXPECT_TRUE(exists(d.dir + "/" + name.substr(0, 79)));
+}
+
+TEST(TimingKey, ThirtySecondsOnTheVirtualClock) {
+  session::options o;
+  o.keys = "{\r\rq";
+  o.env = session::virtual_env();
+  session::result r = session::run(AVRPROG_BIN, o);
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[2],
+            "*** TIMING TEST 30000 ms ***\n\n"
+            "> START CHRONO and press <ENTER>!\n"
+            "* TESTING...\n"
+            "* Start:   43223.846154s\n"
+            "* End:     43253.571429s\n"
+            "* Elapsed: 29.725275s\n"
+            "* Error:   -0.9%\n"
+            "> STOP CHRONO!\n"
+            "OK\n"
+            "Press <ENTER>\n");
+}
+
+TEST(TimingKey, NothingWithoutTheSpeedTest) {
+  run_in_dir d;
+  session::result r = d.run({}, "{\r");
+  std::vector<std::string> s = session::screens(r.out);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_NE(s[1].find("Enter command: {\nPress <ENTER>\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Images to and from files with small fixtures: what the image, the name
+// buffer and the disk hold afterwards, and the lines shown.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/all03ft.h"
+#include "tests/fake/fake_platform.h"
+
+namespace {
+
+const char kPrompt[] = "ENTER FILE NAME:  ";
+const std::string kEsc = "\33", kEnter = "\r";
+
+std::string slurp(const std::string &path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void put(const std::string &path, const std::string &data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << data;
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// n bytes that differ from their neighbours and from 0xFF.
+std::string pattern(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; i++)
+    s += (char)(i * 7 % 251);
+  return s;
+}
+
+class BufferFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/all03-files-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    fake::reset();
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  std::string path(const char *name) const { return dir_ + "/" + name; }
+  void set_name(const std::string &n) {
+    snprintf(name_, sizeof name_, "%s", n.c_str());
+  }
+  // Runs the transfer with the keys; returns what it printed after the
+  // name prompt's line.
+  std::string load(std::vector<uint8_t> *image, const std::string &keys) {
+    return run(keys, [&] {
+      read_file_to_buf(kPrompt, name_, image->data(), (unsigned)image->size(),
+                       0xFF);
+    });
+  }
+  std::string save(const std::vector<uint8_t> &image, const std::string &keys) {
+    return run(keys, [&] {
+      write_buf_to_file(kPrompt, name_, image.data(), (unsigned)image.size());
+    });
+  }
+  std::string run(const std::string &keys, const std::function<void()> &body) {
+    fake::set_keys(keys);
+    testing::internal::CaptureStdout();
+    int r = fake::run(body);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, -1) << "the transfer asked for more keys than given";
+    EXPECT_EQ(fake::keys_left(), 0u);
+    // The prompt at row 3, column 0, and the window after it.
+    EXPECT_EQ(out.rfind(std::string("\33[3;0H") + kPrompt + "\33[3;18H", 0), 0u)
+        << out;
+    size_t nl = out.find('\n');
+    return nl == std::string::npos ? out : out.substr(nl);
+  }
+  std::string dir_;
+  char name_[NAME_SIZE] = {};
+};
+
+std::string image_text(const std::vector<uint8_t> &image) {
+  return std::string(image.begin(), image.end());
+}
+
+struct load_case {
+  const char *file;
+  size_t file_size;
+  size_t image_size;
+  size_t count;
+};
+
+TEST_F(BufferFiles, LoadFillsTheRestWithTheFillByte) {
+  const load_case cases[] = {
+      {"empty.bin", 0, 512, 0},
+      {"short.bin", 100, 512, 100},
+      {"long.bin", 10000, 8192, 8192},
+      {"exact.bin", 512, 512, 512},
+  };
+  for (const load_case &c : cases) {
+    std::string data = pattern(c.file_size);
+    put(path(c.file), data);
+    set_name(path(c.file));
+    std::vector<uint8_t> image(c.image_size, 0x00);
+    std::string out = load(&image, kEnter);
+    EXPECT_EQ(out, "\nReading from disk...\nReaded " + std::to_string(c.count) +
+                       " bytes of data\n")
+        << c.file;
+    std::string want =
+        data.substr(0, c.count) + std::string(c.image_size - c.count, '\xFF');
+    EXPECT_EQ(image_text(image), want) << c.file;
+    EXPECT_EQ(std::string(name_), path(c.file));
+  }
+}
+
+TEST_F(BufferFiles, MissingFileLeavesTheImageBlankAndKeepsTheName) {
+  set_name(path("old.bin"));
+  std::vector<uint8_t> image(512, 0x00);
+  // The offered name is edited: "old" gives way to "new".
+  std::string out = load(&image, std::string(7, '\b') + "new.bin" + kEnter);
+  std::string name = path("new.bin");
+  EXPECT_EQ(out,
+            "\nReading from disk...\nError opening file (" + name + ")!\n");
+  EXPECT_EQ(image_text(image), std::string(512, '\xFF'));
+  EXPECT_EQ(std::string(name_), name);
+  EXPECT_FALSE(exists(name));
+  // The confirmed name is offered again next time.
+  save(image, kEnter);
+  EXPECT_EQ(slurp(name), std::string(512, '\xFF'));
+}
+
+TEST_F(BufferFiles, ReadErrorIsAFailedLoad) {
+  set_name(dir_);  // a directory opens, but cannot be read
+  std::vector<uint8_t> image(512, 0x00);
+  std::string out = load(&image, kEnter);
+  EXPECT_EQ(out,
+            "\nReading from disk...\nReaded 0 bytes of data\n"
+            "Error reading file (" +
+                dir_ + ")!\n");
+  EXPECT_EQ(image_text(image), std::string(512, '\xFF'));
+}
+
+TEST_F(BufferFiles, EscTouchesNothing) {
+  std::string data = pattern(300);
+  put(path("keep.bin"), data);
+  set_name(path("keep.bin"));
+  std::vector<uint8_t> image(512, 0x12);
+  std::string out = load(&image, "xyz" + kEsc);
+  EXPECT_EQ(out, "\n");
+  EXPECT_EQ(image_text(image), std::string(512, '\x12'));
+  EXPECT_EQ(std::string(name_), path("keep.bin"));
+
+  out = save(image, std::string(3, '\b') + "new" + kEsc);
+  EXPECT_EQ(out, "\n");
+  EXPECT_EQ(slurp(path("keep.bin")), data);
+  EXPECT_FALSE(exists(path("keep.new")));
+  EXPECT_EQ(std::string(name_), path("keep.bin"));
+}
+
+TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
+  put(path("image.bin"), std::string(10000, 'x'));
+  set_name(path("image.bin"));
+  std::vector<uint8_t> image(512);
+  std::string data = pattern(512);
+  std::copy(data.begin(), data.end(), image.begin());
+  std::string out = save(image, kEnter);
+  EXPECT_EQ(out, "\nWriting to disk...\nWrited 512 bytes of data\n");
+  EXPECT_EQ(slurp(path("image.bin")), data);
+}
+
+TEST_F(BufferFiles, LineEndAndEndOfFileBytesSurvive) {
+  const std::string bytes("\x0D\x0A\x1A\x00\x0A\x0D\x1A\xFF\x0D\x0D", 10);
+  std::vector<uint8_t> image(bytes.begin(), bytes.end());
+  image.resize(8192, 0x1A);
+  set_name(path("crlf.bin"));
+  save(image, kEnter);
+  EXPECT_EQ(slurp(path("crlf.bin")), image_text(image));
+  std::vector<uint8_t> back(8192, 0x00);
+  std::string out = load(&back, kEnter);
+  EXPECT_EQ(out, "\nReading from disk...\nReaded 8192 bytes of data\n");
+  EXPECT_EQ(back, image);
+}
+
+TEST_F(BufferFiles, FailedSavesAreReported) {
+  std::vector<uint8_t> image(8192, 0x55);
+  // A full disk takes nothing.
+  set_name("/dev/full");
+  for (size_t size : {8192u, 512u}) {
+    image.resize(size);
+    std::string out = save(image, kEnter);
+    EXPECT_EQ(out,
+              "\nWriting to disk...\nWrited 0 bytes of data\n"
+              "Error writing file (/dev/full)!\n");
+  }
+  // A file that cannot be created.
+  set_name(path("no/such/dir.bin"));
+  std::string out = save(image, kEnter);
+  EXPECT_EQ(out, "\nWriting to disk...\nError opening file (" +
+                     path("no/such/dir.bin") + ")!\n");
+}
+
+}  // namespace
