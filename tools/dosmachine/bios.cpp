@@ -1,0 +1,19 @@
+// BIOS INT 1Ah service 00h: the time-of-day count in CX:DX, AL = 0 (the
+// midnight flag, never set here).
+#include "tools/dosmachine/dos_machine.h"
+
+namespace dosm {
+
+void int1a(machine &m) {
+  uint16_t ax = reg16(m, UC_X86_REG_AX);
+  if (ax >> 8 != 0x00) {
+    fail(m, "INT 1Ah service %02Xh is not provided", ax >> 8);
+    return;
+  }
+  uint32_t t = (uint32_t)ticks(m);
+  set_reg16(m, UC_X86_REG_CX, (uint16_t)(t >> 16));
+  set_reg16(m, UC_X86_REG_DX, (uint16_t)t);
+  set_reg16(m, UC_X86_REG_AX, 0);
+}
+
+}  // namespace dosm

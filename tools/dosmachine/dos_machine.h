@@ -1,0 +1,87 @@
+// An emulated DOS PC for the 16-bit builds: a real-mode 386 (unicorn), the
+// DOS and BIOS services the programs use, and the virtual ALL03 card on the
+// I/O ports, set up from the same environment variables as the host build.
+#ifndef TOOLS_DOSMACHINE_DOS_MACHINE_H
+#define TOOLS_DOSMACHINE_DOS_MACHINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <unicorn/unicorn.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host/host.h"
+
+namespace dosm {
+
+// Status of a run the machine itself ended: a program that did what no
+// DOS program of ours may (an unknown service, a CPU fault, a break vector
+// left pointing into it).
+const int MACHINE_FAULT = 125;
+
+// Where the program sits in the 1 MB address space.
+struct layout {
+  uint16_t env_seg;   // environment block
+  uint16_t psp_seg;   // program segment prefix
+  uint16_t load_seg;  // first paragraph of the load module
+  uint16_t cs, ip, ss, sp;
+};
+
+struct machine {
+  uc_engine *uc = nullptr;
+  std::string program;  // "avrprog" or "mcsprog": the .EXE's name
+  host_config cfg{};
+  layout at{};
+  uint32_t loop_unit = 0;  // linear address watched for the virtual clock
+  bool running = true;
+  bool input_ended = false;  // stopped for want of keys, not by the program
+  int status = 0;
+};
+
+// Loading (loader.cpp).
+bool load_exe(machine &m, const std::string &path,
+              const std::vector<std::string> &args, std::string *error);
+// The address of loop_unit from the GNU ld map beside the .EXE.
+bool find_loop_unit(const std::string &map_path, uint32_t *offset);
+
+// Linear addresses and guest memory.
+inline uint32_t linear(uint16_t seg, uint32_t off) {
+  return ((uint32_t)seg << 4) + (off & 0xFFFF);
+}
+uint16_t reg16(machine &m, int reg);
+void set_reg16(machine &m, int reg, uint16_t value);
+void set_carry(machine &m, bool on);
+std::string read_string(machine &m, uint16_t seg, uint16_t off);
+
+// Interrupt vectors, in guest memory at 0000:0000.
+uint32_t get_vector(machine &m, uint8_t n);
+void set_vector(machine &m, uint8_t n, uint32_t seg_off);
+
+// Services (dos_services.cpp, bios.cpp) and the I/O bus (card_bus.cpp).
+void int21(machine &m);
+void int1a(machine &m);
+bool card_bus_open(machine &m, std::string *error);
+uint8_t bus_in(machine &m, uint16_t port);
+void bus_out(machine &m, uint16_t port, uint8_t value);
+void card_bus_close(machine &m);
+bool socket_dead_check(machine &m);
+
+// The clock (clock.cpp): the card's time and the BIOS tick count.
+uint64_t now_ns(const machine &m);
+void spend_ns(const machine &m, uint64_t ns);
+int32_t ticks(const machine &m);
+
+// Console (console.cpp): the terminal in raw mode while the machine runs;
+// key bytes as DOS service 08h gives them, -1 when input has ended.
+void console_setup(void);
+void console_restore(void);
+int console_key(void);
+void console_write(const char *data, size_t size);
+
+void fail(machine &m, const char *fmt, ...)
+    __attribute__((format(printf, 2, 3)));
+
+}  // namespace dosm
+
+#endif

@@ -1,0 +1,133 @@
+// Loads a DOS .EXE the way DOS does: environment block, PSP with the
+// command tail, the load module after it, CS:IP and SS:SP from the MZ
+// header plus the relocations applied.
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tools/dosmachine/dos_machine.h"
+
+namespace dosm {
+
+namespace {
+
+const uint16_t ENV_SEG = 0x0080;
+const uint16_t PSP_SEG = 0x0100;
+const uint16_t MEMORY_TOP = 0xA000;  // 640 KB
+
+uint16_t word_at(const std::string &d, size_t at) {
+  return (uint16_t)((uint8_t)d[at] | (uint8_t)d[at + 1] << 8);
+}
+
+void put(machine &m, uint32_t addr, const void *data, size_t size) {
+  uc_mem_write(m.uc, addr, data, size);
+}
+
+void put16(machine &m, uint32_t addr, uint16_t v) {
+  uint8_t b[2] = {(uint8_t)v, (uint8_t)(v >> 8)};
+  put(m, addr, b, 2);
+}
+
+std::string upper_base_name(const std::string &path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  for (char &c : name)
+    c = (char)toupper((unsigned char)c);
+  return name;
+}
+
+}  // namespace
+
+bool load_exe(machine &m, const std::string &path,
+              const std::vector<std::string> &args, std::string *error) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) {
+    *error = path + ": cannot be read";
+    return false;
+  }
+  std::stringstream s;
+  s << f.rdbuf();
+  std::string d = s.str();
+  if (d.size() < 28 || word_at(d, 0) != 0x5A4D) {
+    *error = path + ": not a DOS .EXE file";
+    return false;
+  }
+  uint32_t pages = word_at(d, 4), last = word_at(d, 2);
+  uint32_t file_size = last ? (pages - 1) * 512 + last : pages * 512;
+  uint32_t header = word_at(d, 8) * 16u;
+  if (file_size > d.size() || header > file_size) {
+    *error = path + ": header does not match the file";
+    return false;
+  }
+  uint32_t image = file_size - header;
+  uint32_t min_alloc = word_at(d, 10) * 16u;
+
+  m.at.env_seg = ENV_SEG;
+  m.at.psp_seg = PSP_SEG;
+  m.at.load_seg = PSP_SEG + 0x10;
+  if (linear(m.at.load_seg, 0) + image + min_alloc > linear(MEMORY_TOP, 0)) {
+    *error = path + ": does not fit in 640 KB";
+    return false;
+  }
+  put(m, linear(m.at.load_seg, 0), d.data() + header, image);
+  uint16_t relocations = word_at(d, 6), table = word_at(d, 24);
+  for (uint16_t i = 0; i < relocations; i++) {
+    uint16_t off = word_at(d, table + 4u * i);
+    uint16_t seg = word_at(d, table + 4u * i + 2);
+    uint32_t at = linear((uint16_t)(m.at.load_seg + seg), off);
+    uint8_t b[2];
+    uc_mem_read(m.uc, at, b, 2);
+    put16(m, at, (uint16_t)((b[0] | b[1] << 8) + m.at.load_seg));
+  }
+  m.at.ss = (uint16_t)(word_at(d, 14) + m.at.load_seg);
+  m.at.sp = word_at(d, 16);
+  m.at.ip = word_at(d, 20);
+  m.at.cs = (uint16_t)(word_at(d, 22) + m.at.load_seg);
+
+  // Environment: the strings, an empty one, a count of 1, the program path.
+  std::string env = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' +
+                    "PATH=C:\\" + '\0' + '\0' + '\1' + '\0' + "C:\\" +
+                    upper_base_name(path) + '\0';
+  put(m, linear(ENV_SEG, 0), env.data(), env.size());
+
+  // PSP: INT 20h at 0, the top of memory, the environment, the tail.
+  uint8_t int20[2] = {0xCD, 0x20};
+  put(m, linear(PSP_SEG, 0), int20, 2);
+  put16(m, linear(PSP_SEG, 2), MEMORY_TOP);
+  put16(m, linear(PSP_SEG, 0x2C), ENV_SEG);
+  std::string tail;
+  for (const std::string &a : args)
+    tail += " " + a;
+  if (tail.size() > 126) {
+    *error = "the command line is longer than DOS takes (126 characters)";
+    return false;
+  }
+  uint8_t n = (uint8_t)tail.size();
+  put(m, linear(PSP_SEG, 0x80), &n, 1);
+  tail += '\r';
+  put(m, linear(PSP_SEG, 0x81), tail.data(), tail.size());
+  return true;
+}
+
+// ld's map names the function "loop_unit()" (or by its mangled name) after
+// its offset in the code segment.
+bool find_loop_unit(const std::string &map_path, uint32_t *offset) {
+  std::ifstream f(map_path);
+  std::string line;
+  while (std::getline(f, line)) {
+    std::istringstream words(line);
+    std::string addr, name, extra;
+    if (!(words >> addr >> name) || (words >> extra))
+      continue;
+    if (name != "loop_unit()" && name != "_Z9loop_unitv")
+      continue;
+    if (addr.compare(0, 2, "0x") != 0)
+      continue;
+    *offset = (uint32_t)strtoul(addr.c_str(), nullptr, 16);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace dosm

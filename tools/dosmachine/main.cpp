@@ -1,0 +1,252 @@
+// dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit DOS build
+// of avrprog or mcsprog on an emulated PC with the virtual ALL03 card, set
+// up by the host build's environment variables (ALL03_CARD, ALL03_CHIP,
+// ALL03_TRACE, ALL03_CLOCK, ...). The exit status is the program's; 125
+// when the machine stopped it (an unknown service, a CPU fault, or a break
+// vector left pointing into the ended program).
+#include <signal.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "sim/virtual_clock.h"
+#include "tools/dosmachine/dos_machine.h"
+
+namespace dosm {
+
+bool read_settings(machine &m, std::string *error);
+
+namespace {
+
+const uint32_t MEMORY_SIZE = 0x110000;  // 1 MB and the HMA
+const uint16_t ROM_SEG = 0xF000;
+const uint16_t IRET_STUBS = 0xE000;  // vector n -> F000:E000 + n, an IRET
+const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B};
+
+void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
+  (void)uc;
+  machine &m = *(machine *)data;
+  if (intno == 0x21)
+    return int21(m);
+  if (intno == 0x1A)
+    return int1a(m);
+  fail(m, "interrupt or CPU exception %02Xh at %04X:%04X", intno,
+       reg16(m, UC_X86_REG_CS), reg16(m, UC_X86_REG_IP));
+}
+
+uint32_t on_in(uc_engine *uc, uint32_t port, int size, void *data) {
+  (void)uc;
+  machine &m = *(machine *)data;
+  if (size != 1)
+    fail(m, "IN of %d bytes from port %04x", size, port);
+  return bus_in(m, (uint16_t)port);
+}
+
+void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
+            void *data) {
+  (void)uc;
+  machine &m = *(machine *)data;
+  if (size != 1)
+    fail(m, "OUT of %d bytes to port %04x", size, port);
+  bus_out(m, (uint16_t)port, (uint8_t)value);
+}
+
+void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
+  (void)uc, (void)address, (void)size;
+  spend_ns(*(machine *)data, sim::LOOP_UNIT_NS);
+}
+
+void on_signal(int sig) {
+  console_restore();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+std::string program_name(const std::string &exe) {
+  std::string n = exe.substr(exe.find_last_of('/') + 1);
+  n = n.substr(0, n.find('.'));
+  for (char &c : n)
+    c = (char)tolower((unsigned char)c);
+  return n;
+}
+
+std::string default_map(const std::string &exe) {
+  size_t dot = exe.find_last_of('.');
+  size_t slash = exe.find_last_of('/');
+  std::string stem =
+      (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+          ? exe.substr(0, dot)
+          : exe;
+  std::string upper = stem + ".MAP";
+  return access(upper.c_str(), R_OK) == 0 ? upper : stem + ".map";
+}
+
+int usage() {
+  fprintf(stderr, "use: dosmachine [--map FILE] PROGRAM.EXE [ARGS...]\n");
+  return 2;
+}
+
+void install_rom(machine &m) {
+  uint8_t iret[256];
+  memset(iret, 0xCF, sizeof iret);
+  uc_mem_write(m.uc, linear(ROM_SEG, IRET_STUBS), iret, sizeof iret);
+  for (int n = 0; n < 256; n++)
+    set_vector(m, (uint8_t)n, (uint32_t)ROM_SEG << 16 | (IRET_STUBS + n));
+}
+
+bool start_cpu(machine &m) {
+  set_reg16(m, UC_X86_REG_DS, m.at.psp_seg);
+  set_reg16(m, UC_X86_REG_ES, m.at.psp_seg);
+  set_reg16(m, UC_X86_REG_SS, m.at.ss);
+  set_reg16(m, UC_X86_REG_SP, m.at.sp);
+  set_reg16(m, UC_X86_REG_CS, m.at.cs);
+  uint64_t flags = 0x0202;
+  uc_reg_write(m.uc, UC_X86_REG_EFLAGS, &flags);
+  uc_hook h;
+  uc_hook_add(m.uc, &h, UC_HOOK_INTR, (void *)on_interrupt, &m, 1, 0);
+  uc_hook_add(m.uc, &h, UC_HOOK_INSN, (void *)on_in, &m, 1, 0, UC_X86_INS_IN);
+  uc_hook_add(m.uc, &h, UC_HOOK_INSN, (void *)on_out, &m, 1, 0, UC_X86_INS_OUT);
+  if (m.loop_unit)
+    uc_hook_add(m.uc, &h, UC_HOOK_CODE, (void *)on_loop_unit, &m, m.loop_unit,
+                m.loop_unit);
+  uc_err e = uc_emu_start(m.uc, linear(m.at.cs, m.at.ip), MEMORY_SIZE, 0, 0);
+  if (e != UC_ERR_OK && m.running) {
+    fail(m, "the CPU stopped at %04X:%04X: %s", reg16(m, UC_X86_REG_CS),
+         reg16(m, UC_X86_REG_IP), uc_strerror(e));
+  }
+  return true;
+}
+
+}  // namespace
+
+uint16_t reg16(machine &m, int reg) {
+  uint64_t v = 0;
+  uc_reg_read(m.uc, reg, &v);
+  return (uint16_t)v;
+}
+
+void set_reg16(machine &m, int reg, uint16_t value) {
+  uint64_t v = value;
+  uc_reg_write(m.uc, reg, &v);
+}
+
+void set_carry(machine &m, bool on) {
+  uint64_t flags = 0;
+  uc_reg_read(m.uc, UC_X86_REG_EFLAGS, &flags);
+  flags = on ? (flags | 1) : (flags & ~(uint64_t)1);
+  uc_reg_write(m.uc, UC_X86_REG_EFLAGS, &flags);
+}
+
+std::string read_string(machine &m, uint16_t seg, uint16_t off) {
+  std::string s;
+  for (int i = 0; i < 128; i++) {
+    char c;
+    uc_mem_read(m.uc, linear(seg, (uint16_t)(off + i)), &c, 1);
+    if (!c)
+      break;
+    s += c;
+  }
+  return s;
+}
+
+uint32_t get_vector(machine &m, uint8_t n) {
+  uint16_t v[2];
+  uc_mem_read(m.uc, 4u * n, v, sizeof v);
+  return (uint32_t)v[1] << 16 | v[0];
+}
+
+void set_vector(machine &m, uint8_t n, uint32_t seg_off) {
+  uint16_t v[2] = {(uint16_t)seg_off, (uint16_t)(seg_off >> 16)};
+  uc_mem_write(m.uc, 4u * n, v, sizeof v);
+}
+
+void fail(machine &m, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  fprintf(stderr, "%s: dosmachine: ", m.program.c_str());
+  vfprintf(stderr, fmt, ap);
+  fprintf(stderr, "\n");
+  va_end(ap);
+  m.status = MACHINE_FAULT;
+  m.running = false;
+  uc_emu_stop(m.uc);
+}
+
+int run(int argc, char **argv) {
+  int i = 1;
+  std::string map;
+  if (i + 1 < argc && strcmp(argv[i], "--map") == 0) {
+    map = argv[i + 1];
+    i += 2;
+  }
+  if (i >= argc)
+    return usage();
+  std::string exe = argv[i++];
+  std::vector<std::string> args(argv + i, argv + argc);
+  if (map.empty())
+    map = default_map(exe);
+
+  machine m;
+  m.program = program_name(exe);
+  std::string error;
+  if (!read_settings(m, &error)) {
+    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
+    return 2;
+  }
+  uint32_t offset;
+  bool have_map = find_loop_unit(map, &offset);
+  if (m.cfg.virtual_clock && !have_map) {
+    fprintf(stderr, "%s: ALL03_CLOCK=virtual needs loop_unit from %s\n",
+            m.program.c_str(), map.c_str());
+    return 2;
+  }
+  if (uc_open(UC_ARCH_X86, UC_MODE_16, &m.uc) != UC_ERR_OK ||
+      uc_mem_map(m.uc, 0, MEMORY_SIZE, UC_PROT_ALL) != UC_ERR_OK) {
+    fprintf(stderr, "%s: dosmachine: no emulated CPU\n", m.program.c_str());
+    return 2;
+  }
+  install_rom(m);
+  if (!load_exe(m, exe, args, &error)) {
+    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
+    return 2;
+  }
+  if (have_map)
+    m.loop_unit = linear(m.at.cs, offset);
+  if (!card_bus_open(m, &error)) {
+    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
+    return 2;
+  }
+  uint32_t found[2];
+  for (int v = 0; v < 2; v++)
+    found[v] = get_vector(m, WATCHED_VECTORS[v]);
+
+  console_setup();
+  signal(SIGTERM, on_signal);
+  signal(SIGHUP, on_signal);
+  start_cpu(m);
+  console_restore();
+  card_bus_close(m);
+
+  // A program that ended through DOS must have put the break vectors back.
+  if (m.status != MACHINE_FAULT && !m.input_ended) {
+    for (int v = 0; v < 2; v++) {
+      uint32_t now = get_vector(m, WATCHED_VECTORS[v]);
+      if (now != found[v]) {
+        fprintf(stderr,
+                "%s: dosmachine: INT %02Xh vector left at %04X:%04X "
+                "(was %04X:%04X)\n",
+                m.program.c_str(), WATCHED_VECTORS[v], now >> 16, now & 0xFFFF,
+                found[v] >> 16, found[v] & 0xFFFF);
+        m.status = MACHINE_FAULT;
+      }
+    }
+  }
+  uc_close(m.uc);
+  return m.status;
+}
+
+}  // namespace dosm
+
+int main(int argc, char **argv) { return dosm::run(argc, argv); }
