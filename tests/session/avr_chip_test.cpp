@@ -1,0 +1,329 @@
+// avrprog driving a virtual AT90S8515 as a user drives it: menu keys on
+// standard input, the chip's memories kept in a chip file between and
+// after the runs. Every session must leave the socket dead whenever a key
+// is read, and put no supply anywhere but Vcc on pin 40 and 12 V on RESET.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/util/session.h"
+
+namespace {
+
+const std::string kChipHeader = "all03 virtual chip at90s8515 8706\n";
+
+// The memories of the virtual chip as its chip file holds them.
+struct chip_image {
+  std::string flash = std::string(8192, '\xff');
+  std::string eeprom = std::string(512, '\xff');
+  unsigned char fuses = 0xDF;  // factory: SPIEN programmed
+  unsigned char lock = 0xFF;
+
+  std::string file() const {
+    return kChipHeader + flash + eeprom + (char)fuses + (char)lock;
+  }
+  static chip_image parse(const std::string &f) {
+    chip_image c;
+    EXPECT_EQ(f.size(), kChipHeader.size() + 8706);
+    EXPECT_EQ(f.substr(0, kChipHeader.size()), kChipHeader);
+    if (f.size() != kChipHeader.size() + 8706)
+      return c;
+    size_t p = kChipHeader.size();
+    c.flash = f.substr(p, 8192);
+    c.eeprom = f.substr(p + 8192, 512);
+    c.fuses = (unsigned char)f[p + 8704];
+    c.lock = (unsigned char)f[p + 8705];
+    return c;
+  }
+};
+
+// A flash image of every kind of word: both bytes, one byte 0xFF, 0xFFFF.
+std::string pattern(size_t size, unsigned seed) {
+  std::string s(size, '\xff');
+  for (size_t i = 0; i < size; i++)
+    if ((i * 7 + seed) % 5 != 0)
+      s[i] = (char)((i * 31 + seed * 17) & 0xFF);
+  return s;
+}
+
+struct run_options {
+  std::vector<std::string> args;
+  std::string chip;       // ALL03_CHIP, or the default
+  std::string card_base;  // ALL03_CARD_BASE, or the default
+  bool trace = true;
+};
+
+struct run_result {
+  session::result r;
+  chip_image chip;
+  std::string trace;
+  unsigned card_base;
+};
+
+run_result avrprog(const std::string &keys, const chip_image &start,
+                   const run_options &ro = run_options()) {
+  session::options o;
+  o.args = ro.args;
+  o.keys = keys;
+  o.dir = session::temp_dir();
+  o.env = session::virtual_env();
+  o.env["ALL03_CHIP_FILE"] = o.dir + "/chip";
+  if (!ro.chip.empty())
+    o.env["ALL03_CHIP"] = ro.chip;
+  if (!ro.card_base.empty())
+    o.env["ALL03_CARD_BASE"] = ro.card_base;
+  if (ro.trace)
+    o.env["ALL03_TRACE"] = o.dir + "/trace";
+  session::write_file(o.dir + "/chip", start.file());
+  run_result out;
+  out.r = session::run(AVRPROG_BIN, o);
+  out.chip = chip_image::parse(session::read_file(o.dir + "/chip"));
+  if (ro.trace)
+    out.trace = session::read_file(o.dir + "/trace");
+  out.card_base =
+      ro.card_base.empty() ? 0x2E0 : std::stoul(ro.card_base, 0, 16);
+  return out;
+}
+
+// The first register write reaching the card at base that switches a supply to
+// a pin other than Vcc to pin 40 and Vhh to pin 9, or Vhh to pin 9 at a level
+// other than 12 V; empty when there is none.
+std::string wrong_supply(const std::string &trace, unsigned base) {
+  std::istringstream in(trace);
+  std::string dir;
+  unsigned port, value, id = 0, vhh_level = 0;
+  while (in >> dir >> std::hex >> port >> value) {
+    if (dir != "out" || (port != base && port != base + 2))
+      continue;  // only the card's own ports reach it
+    if (port == base) {
+      id = value;
+      continue;
+    }
+    bool bad = false;
+    if (id == 0xE6)
+      vhh_level = value;
+    else if (id >= 0xE8 && id <= 0xEC)  // Vop
+      bad = value != 0;
+    else if (id == 0xED)  // Vcc: pin 40 only
+      bad = (value & ~0x01u) != 0;
+    else if (id == 0xEE || id == 0xEF || id == 0xF5 || id == 0xF6)
+      bad = value != 0;
+    else if (id >= 0xF0 && id <= 0xF4)  // Vhh: pin 9 only, at 12.0 V
+      bad = id == 0xF1 ? (value & ~0x01u) || (value && vhh_level != 210)
+                       : value != 0;
+    if (bad) {
+      std::ostringstream s;
+      s << "id " << std::hex << id << " value " << value;
+      return s.str();
+    }
+  }
+  return "";
+}
+
+// What every session must show: a normal end, no damage and no card fault
+// (among them a socket live while a key is read), the supplies only where
+// the chip takes them.
+void expect_safe(const run_result &o, bool protocol_errors_expected = false) {
+  EXPECT_FALSE(o.r.timed_out);
+  EXPECT_EQ(o.r.status, 0) << o.r.err;
+  EXPECT_EQ(o.r.err.find("DAMAGE"), std::string::npos) << o.r.err;
+  EXPECT_EQ(o.r.err.find("card fault"), std::string::npos) << o.r.err;
+  if (!protocol_errors_expected) {
+    EXPECT_EQ(o.r.err.find("protocol error"), std::string::npos) << o.r.err;
+  }
+  EXPECT_EQ(wrong_supply(o.trace, o.card_base), "");
+}
+
+bool has(const run_result &o, const std::string &text) {
+  return o.r.out.find(text) != std::string::npos;
+}
+
+// A chip command: its key, Enter for the chip, Enter for the menu.
+std::string cmd(char key) { return std::string(1, key) + "\r\r"; }
+
+const char kFlashTimeout[] =
+    "Address: 0000\r\n\b* ALL03 Error - Timeout in writing flash!\n\nOK\n";
+
+TEST(AvrChip, SignatureOfTheChip) {
+  run_result o = avrprog(cmd('s') + "q", chip_image());
+  expect_safe(o);
+  EXPECT_TRUE(has(o,
+                  "*** READ SIGNATURE ***\n\nInsert AT90S8515 and press "
+                  "<ENTER>\n\nREADING...\nSignature[0]=1e\nSignature[1]=93\n"
+                  "Signature[2]=01\nOK\nPress <ENTER>\n"));
+}
+
+TEST(AvrChip, FlashReadEraseBlankCheckProgramVerify) {
+  chip_image start;
+  start.flash = pattern(8192, 3);
+  run_result o = avrprog(
+      cmd('r') + cmd('e') + cmd('b') + cmd('p') + cmd('v') + cmd('b') + "q",
+      start, run_options{{}, "", "", false});
+  expect_safe(o);
+  EXPECT_TRUE(has(o, "ERASING...\nOK\n"));
+  EXPECT_TRUE(has(o, "Address: 0fff\r\nFlash is blank\nOK\n"));
+  EXPECT_TRUE(has(o, "Address: 0fff\r\nErrors: 0\nOK\n"));
+  EXPECT_TRUE(has(o, "Flash not blank! "));
+  EXPECT_EQ(o.chip.flash, start.flash);
+}
+
+TEST(AvrChip, SparseFlashImageKeepsTheSupplyPinsRight) {
+  chip_image start;
+  start.flash[0] = 0x12;
+  start.flash[0x101] = 0x34;  // high byte of word 0x80
+  start.flash[8191] = 0x00;   // high byte of the last word
+  start.eeprom = pattern(512, 1);
+  run_result o =
+      avrprog(cmd('r') + cmd('e') + cmd('p') + cmd('v') + "q", start);
+  expect_safe(o);
+  EXPECT_TRUE(has(o, "Errors: 0\nOK\n"));
+  EXPECT_EQ(o.chip.flash, start.flash);
+  EXPECT_EQ(o.chip.eeprom, std::string(512, '\xff'));  // erased
+}
+
+TEST(AvrChip, EepromReadEraseBlankCheckProgramVerify) {
+  chip_image start;
+  start.eeprom = pattern(512, 5);
+  run_result o = avrprog(
+      cmd('o') + cmd('e') + cmd('z') + cmd('f') + cmd('u') + cmd('z') + "q",
+      start);
+  expect_safe(o);
+  EXPECT_TRUE(has(o, "Address: 01ff\r\nEeprom is blank\nOK\n"));
+  EXPECT_TRUE(has(o, "*** VERIFY EEPROM ***\n\n\nInsert"));
+  EXPECT_TRUE(has(o, "Address: 01ff\r\nErrors: 0\nOK\n"));
+  EXPECT_TRUE(has(o, "Eeprom not blank! "));
+  EXPECT_EQ(o.chip.eeprom, start.eeprom);
+}
+
+TEST(AvrChip, FuseBitsWrittenAfterTheEditorReadBack) {
+  run_result o = avrprog(
+      cmd('l') + "kcaq\r" + cmd('x') + cmd('l') + "kbdq\r" + cmd('x') + "q",
+      chip_image());
+  expect_safe(o);
+  std::vector<std::string> s = session::screens(o.r.out);
+  auto fuse_lines = [](int fstrt, int spien) {
+    return "Fuse bits:\nFSTRT=      " + std::to_string(fstrt) +
+           "\nSPIEN=      " + std::to_string(spien) +
+           "\nLOCK BIT 1= 1\nLOCK BIT 2= 1\nOK\n";
+  };
+  EXPECT_TRUE(has(o, "READING...\n" + fuse_lines(1, 0)));  // factory
+  EXPECT_TRUE(has(o,
+                  "*** WRITE FUSE ***\n\nInsert AT90S8515 and press "
+                  "<ENTER>\n\nWRITING...\nOK\n"));
+  EXPECT_TRUE(has(o, "READING...\n" + fuse_lines(0, 0)));
+  EXPECT_EQ(o.chip.fuses, 0xFF);  // B and D unprogram both again
+  EXPECT_EQ(o.chip.lock, 0xFF);
+}
+
+TEST(AvrChip, LockBitsWrittenAfterTheEditorReadBackAndEraseClearsThem) {
+  chip_image start;
+  start.flash[10] = 0x55;
+  run_result o = avrprog(
+      "kegq\r" + cmd('i') + cmd('l') + cmd('b') + cmd('e') + cmd('l') + "q",
+      start);
+  expect_safe(o);
+  EXPECT_TRUE(has(o, "LOCK BIT 1= 0\nLOCK BIT 2= 0\nOK\n"));
+  // Lock mode 3: the flash cannot be verified, it reads as the pull-ups.
+  EXPECT_TRUE(has(o, "Flash is blank\n"));
+  EXPECT_TRUE(has(o, "LOCK BIT 1= 1\nLOCK BIT 2= 1\nOK\n"));
+  EXPECT_EQ(o.chip.lock, 0xFF);
+  EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
+}
+
+TEST(AvrChip, LockBit1StopsProgramming) {
+  chip_image start;
+  start.lock = 0xFD;  // lock bit 1 programmed
+  run_result o = avrprog(cmd('p') + cmd('v') + "q", start);
+  expect_safe(o);
+  // The buffer is all zero; nothing of it reaches the chip.
+  EXPECT_TRUE(has(o, "Errors: 8192\nOK\n"));
+  EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
+}
+
+TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
+  run_options ro;
+  ro.chip = "at90s8515-stuck";
+  run_result o =
+      avrprog(cmd('p') + cmd('f') + cmd('i') + "q", chip_image(), ro);
+  expect_safe(o);
+  EXPECT_TRUE(has(o, kFlashTimeout));
+  EXPECT_TRUE(has(
+      o,
+      "Address: 0000\r\n\b* ALL03 Error - Timeout in writing eeprom!\n\nOK\n"));
+  EXPECT_TRUE(
+      has(o,
+          "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\n"
+          "OK\n"));
+  EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
+  EXPECT_EQ(o.chip.lock, 0xFF);
+}
+
+TEST(AvrChip, EmptySocketReadsAllOnes) {
+  run_options ro;
+  ro.chip = "none";
+  run_result o = avrprog(cmd('s') + cmd('l') + cmd('b') + cmd('p') + "q",
+                         chip_image(), ro);
+  expect_safe(o);
+  EXPECT_TRUE(has(o, "Signature[0]=ff\nSignature[1]=ff\nSignature[2]=ff\n"));
+  EXPECT_TRUE(has(o, "FSTRT=      1\nSPIEN=      1\nLOCK BIT 1= 1\n"));
+  EXPECT_TRUE(has(o, "Flash is blank\n"));
+  // RDY/BSY reads as its pull-up: every write seems to succeed.
+  EXPECT_TRUE(has(o, "WRITING...\n"));
+  EXPECT_FALSE(has(o, "Timeout"));
+}
+
+TEST(AvrChip, SkippedSpeedTestRefusesEraseAndFuseAndTimesOutWrites) {
+  chip_image start;
+  start.flash[0] = 0x00;
+  run_options ro;
+  ro.args = {"-s"};
+  run_result o =
+      avrprog("e\rkcq\rx\r" + cmd('p') + cmd('i') + cmd('l') + "q", start, ro);
+  // Each timed-out write loses the chip's supply in the middle of the write.
+  expect_safe(o, true);
+  EXPECT_TRUE(has(o, "Enter command: e\nPress <ENTER>\n"));
+  EXPECT_TRUE(has(o, "Enter command: x\nPress <ENTER>\n"));
+  EXPECT_TRUE(has(o, kFlashTimeout));
+  EXPECT_TRUE(
+      has(o,
+          "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\n"
+          "OK\n"));
+  EXPECT_TRUE(has(o, "FSTRT=      1\nSPIEN=      0\n"));  // not written
+  EXPECT_EQ(o.chip.flash, start.flash);
+  EXPECT_EQ(o.chip.fuses, 0xDF);
+}
+
+TEST(AvrChip, BaseAddressEditorFindsAndMissesTheCard) {
+  run_options ro;
+  ro.args = {"-s"};
+  ro.card_base = "2a0";
+  // Start-up misses the card at 02e0; A finds it; the signature reads; 0
+  // misses it; leaving the editor reports that again; the chip is out of
+  // reach.
+  run_result o = avrprog("\r6aq\r" + cmd('s') + "60\rq\r\r" + cmd('s') + "q",
+                         chip_image(), ro);
+  expect_safe(o);
+  std::string out = o.r.out;
+  EXPECT_EQ(out.find("\n\b* ALL03 Error - Programmer not found at base "
+                     "address=02e0!\nPress <ENTER>\n"),
+            0u);
+  EXPECT_TRUE(has(o, "BASE ADDRESS: 02a0\n"));
+  EXPECT_EQ(out.find("not found at base address=02a0"), std::string::npos);
+  size_t first_signature = out.find("Signature[0]=1e\n");
+  size_t missed = out.find(
+      "Enter command: 0\n\n\b* ALL03 Error - Programmer not found at base "
+      "address=0200!!!\nPress <ENTER>\n");
+  EXPECT_NE(first_signature, std::string::npos);
+  EXPECT_NE(missed, std::string::npos);
+  EXPECT_GT(missed, first_signature);
+  // Leaving reports it once more and waits for Enter without a line of its
+  // own; the menu's "Press <ENTER>" follows.
+  EXPECT_TRUE(has(o,
+                  "Enter command: q\n\n\b* ALL03 Error - Programmer not "
+                  "found at base address=0200!!!\nPress <ENTER>\n\33[2J"));
+  EXPECT_TRUE(has(o, "Signature[0]=ff\n"));
+}
+
+}  // namespace
