@@ -1,0 +1,290 @@
+// The chip commands on a virtual AT89C5x through the fake platform: what
+// they print, the pulses the chip sees, what it holds afterwards, and the
+// idle socket after every command.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+#include "mcsprog/mcsprog.h"
+#include "sim/events.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/mcs/mcs_fixture.h"
+
+namespace {
+
+using mcstest::ends_with;
+
+const char kInsert[] = "Insert AT89C5x and press <ENTER>\n";
+const char kTimingError[] = "\n\b* ALL03 Error - Timing not OK!!!\n";
+
+class McsCommands : public mcstest::WithChip {
+ protected:
+  int protocol_errors() { return sim::event_count(sim::EV_PROTOCOL); }
+};
+
+TEST_F(McsCommands, EachCommandsDialogue) {
+  struct {
+    void (*command)(void);
+    const char *start;
+    const char *end;
+  } cases[] = {
+      {erase, "*** CHIP ERASE ***\n\n", "ERASING...\nOK\n"},
+      {write, "*** WRITE FLASH ***\n\n", "\nOK\n"},
+      {read, "*** READ FLASH ***\n\n", "Address: 1fff\r\nOK\n"},
+      {blank_check, "*** BLANK CHECK ***\n\n",
+       "Address: 1fff\r\nFlash is blank\nOK\n"},
+      {verify, "*** VERIFY ***\n\n", "Address: 1fff\r\nErrors: 0\nOK\n"},
+      {read_signature, "*** READ SIGNATURE ***\n\n",
+       "READING...\nSignature[0]=1e\nSignature[1]=52\nSignature[2]=ff\nOK\n"},
+      {write_lock_bits, "*** WRITE LOCK BITS ***\n\n", "WRITING...\nOK\n"},
+  };
+  for (const auto &c : cases) {
+    // Keys before Enter are dropped; Enter starts the command.
+    std::string out = command(c.command, "x\r");
+    EXPECT_EQ(out.substr(0, 4 + strlen(c.start) + strlen(kInsert)),
+              std::string("\33[2J") + c.start + kInsert)
+        << c.start;
+    EXPECT_TRUE(ends_with(out, c.end)) << out.substr(out.size() - 60);
+  }
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+TEST_F(McsCommands, OneByteGivesOnePulseWithItsAddressAndData) {
+  flash[0x0123] = 0x5A;
+  std::string out = command(write);
+  ASSERT_EQ(socket.pulses.size(), 1u);
+  const mcstest::prog_pulse &p = socket.pulses[0];
+  EXPECT_EQ(p.mode, FPM_WRITE_FLASH);
+  EXPECT_EQ(p.address, 0x0123u);
+  EXPECT_EQ(p.data, 0x5A);
+  EXPECT_TRUE(p.vpp_12v);
+  EXPECT_GE(p.width_ns, 100000u);  // 100 us and the register write
+  EXPECT_LE(p.width_ns, 110000u);  // tGLGH max
+  EXPECT_EQ(chip.code(0x0123), 0x5A);
+  // Every address is shown, the skipped ones too.
+  for (const char *line : {"Address: 0000\r", "Address: 0122\r",
+                           "Address: 0123\r", "Address: 1fff\r\nOK\n"})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+TEST_F(McsCommands, AllFFImageProgramsNothing) {
+  command(write);
+  EXPECT_TRUE(socket.pulses.empty());
+}
+
+// A sparse image (each write costs a ready wait) reaching the range's end.
+TEST_F(McsCommands, ImageProgrammedVerifiedAndReadBackOverEachRange) {
+  struct {
+    int model;
+    unsigned last;
+    const char *part;
+  } cases[] = {
+      {1, 0x0FFF, "at89c51"}, {2, 0x1FFF, "at89c52"}, {5, 0x2FFF, "at89c55"}};
+  for (const auto &c : cases) {
+    use_part(c.part);
+    set_model(c.model);
+    int bytes = 0;
+    for (unsigned a = 0; a <= c.last; a++) {
+      bool used = a % 97 == 0 || a == c.last || (a & 0xFFF) == 0xFFE;
+      flash[a] = used ? (uint8_t)(a >> 4) : 0xFF;
+      bytes += flash[a] != 0xFF;
+    }
+    command(write);
+    EXPECT_TRUE(ends_with(command(verify), "\nErrors: 0\nOK\n")) << c.part;
+    uint8_t written[FLASH_BYTES];
+    memcpy(written, flash, sizeof written);
+    memset(flash, 0, sizeof flash);
+    command(read);
+    EXPECT_EQ(memcmp(flash, written, c.last + 1), 0) << c.part;
+    EXPECT_EQ(flash[c.last + 1], 0) << "beyond the range: unchanged";
+    EXPECT_TRUE(ends_with(
+        command(blank_check),
+        "\nFlash not blank! " + std::to_string(bytes) + " errors!\nOK\n"))
+        << c.part;
+    command(erase);
+    EXPECT_TRUE(ends_with(command(blank_check), "\nFlash is blank\nOK\n"));
+    fake::clear_trace();
+  }
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+TEST_F(McsCommands, VerifyComparesTheRangeOnly) {
+  set_model(1);
+  flash[0x0FFF] = 0x00;
+  flash[0x1000] = 0x00;  // beyond the AT89C51's range
+  EXPECT_TRUE(ends_with(command(verify), "Address: 0fff\r\nErrors: 1\nOK\n"));
+}
+
+TEST_F(McsCommands, LockBitsTwoAndThreeAreTwoPulsesAtAddress30) {
+  lock_bit_2 = lock_bit_3 = 0;
+  std::string out = command(write_lock_bits);
+  EXPECT_TRUE(ends_with(
+      out, "WRITING...\nWRITING LOCK BIT 2\nWRITING LOCK BIT 3\nOK\n"));
+  ASSERT_EQ(socket.pulses.size(), 2u);
+  EXPECT_EQ(socket.pulses[0].mode, FPM_WRITE_LOCK_BIT_2);
+  EXPECT_EQ(socket.pulses[1].mode, FPM_WRITE_LOCK_BIT_3);
+  for (const auto &p : socket.pulses) {
+    EXPECT_EQ(p.address, 0x30u);
+    EXPECT_TRUE(p.vpp_12v);
+  }
+  EXPECT_FALSE(chip.lock_bit(1));
+  EXPECT_TRUE(chip.lock_bit(2));
+  EXPECT_TRUE(chip.lock_bit(3));
+  EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
+}
+
+TEST_F(McsCommands, AllThreeWishesAtOneGiveNoPulseButTheFullFrame) {
+  command(write_lock_bits);
+  EXPECT_TRUE(socket.pulses.empty());
+  EXPECT_TRUE(socket.saw_12v);
+}
+
+TEST_F(McsCommands, TimeoutsEndTheCommandWithOK) {
+  use_part("at89c52-stuck");
+  flash[0x0005] = 0x00;
+  flash[0x0006] = 0x00;
+  std::string out = command(write);
+  EXPECT_TRUE(ends_with(out, "Address: 0005\rTIMEOUT IN WRITING!\n\nOK\n"));
+  EXPECT_EQ(socket.pulses.size(), 1u);
+  EXPECT_EQ(out.find("Address: 0006"), std::string::npos);
+
+  use_part("at89c52-stuck");
+  socket.clear();
+  lock_bit_1 = lock_bit_2 = lock_bit_3 = 0;
+  EXPECT_TRUE(ends_with(command(write_lock_bits),
+                        "WRITING...\nWRITING LOCK BIT 1\nTIMEOUT IN "
+                        "WRITING!\nOK\n"));
+  EXPECT_EQ(socket.pulses.size(), 1u);
+}
+
+TEST_F(McsCommands, PulseLengths) {
+  flash[0] = 0x00;
+  lock_bit_1 = 0;
+  for (int long_pulse : {0, 1}) {
+    long_delay = long_pulse;
+    socket.clear();
+    command(erase);
+    command(write);
+    command(write_lock_bits);
+    ASSERT_EQ(socket.pulses.size(), 3u);
+    uint64_t want_us = long_pulse ? 10000 : 100;
+    EXPECT_EQ(socket.pulses[0].mode, FPM_CHIP_ERASE);
+    EXPECT_NEAR((double)socket.pulses[0].width_ns / 1000, 10000, 150);
+    for (int i : {1, 2})
+      EXPECT_NEAR((double)socket.pulses[i].width_ns / 1000, want_us,
+                  want_us / 50.0 + 3)
+          << long_pulse;
+  }
+}
+
+TEST_F(McsCommands, TwelveVoltsOnlyInsideTheWritingCommandsAndOnlyAt12V) {
+  flash[0] = 0x00;
+  lock_bit_3 = 0;
+  struct {
+    void (*command)(void);
+    bool writes;
+  } cases[] = {{erase, true},          {write, true},   {write_lock_bits, true},
+               {read, false},          {verify, false}, {blank_check, false},
+               {read_signature, false}};
+  for (int vpp : {12, 5}) {
+    programming_voltage = vpp;
+    for (const auto &c : cases) {
+      socket.clear();
+      command(c.command);
+      EXPECT_EQ(socket.saw_12v, c.writes && vpp == 12) << vpp;
+    }
+  }
+}
+
+TEST_F(McsCommands, WithoutTimingTheWritingCommandsRefuseBeforeTheScreen) {
+  mcstest::calibrate(0);
+  flash[0] = 0x00;
+  lock_bit_1 = 0;
+  for (void (*c)(void) : {erase, write, write_lock_bits}) {
+    int clears = fake::clears();
+    EXPECT_EQ(command(c, ""), kTimingError);
+    EXPECT_EQ(fake::clears(), clears);
+  }
+  EXPECT_TRUE(socket.pulses.empty());
+  chip.set_code(0x1FFF, 0x12);
+  EXPECT_TRUE(ends_with(command(read_signature), "=52\nSignature[2]=ff\nOK\n"));
+  EXPECT_TRUE(ends_with(command(blank_check), "1 errors!\nOK\n"));
+  command(read);
+  EXPECT_EQ(flash[0x1FFF], 0x12);
+  EXPECT_TRUE(ends_with(command(verify), "\nErrors: 0\nOK\n"));
+}
+
+TEST_F(McsCommands, ProgrammingAtFiveVolts) {
+  use_part("at89c52-5v");
+  programming_voltage = 5;
+  flash[0x100] = 0x42;
+  command(write);
+  EXPECT_EQ(chip.code(0x100), 0x42);
+  // A 12 V part is not programmed at logic level.
+  use_part("at89c52");
+  command(write);
+  EXPECT_EQ(chip.code(0x100), 0xFF);
+  EXPECT_EQ(protocol_errors(), 1);
+  EXPECT_TRUE(ends_with(command(verify), "\nErrors: 1\nOK\n"));
+}
+
+TEST_F(McsCommands, LockBitEditor) {
+  int r;
+  std::string out =
+      mcstest::run(edit_lock_bits, std::string("aZ\0;\x7f", 5) + "dEq", &r);
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(lock_bit_1, 0);
+  EXPECT_EQ(lock_bit_2, 1);
+  EXPECT_EQ(lock_bit_3, 0);
+  const std::string screen =
+      "*** EDIT LOCK BITS ***\n\nLock bits:\n\nLOCK BIT 1= 1\nLOCK BIT 2= "
+      "1\nLOCK BIT 3= 1\n\n"
+      "A) LOCK BIT 1 <- 0     B) LOCK BIT 1 <- 1\n"
+      "C) LOCK BIT 2 <- 0     D) LOCK BIT 2 <- 1\n"
+      "E) LOCK BIT 3 <- 0     F) LOCK BIT 3 <- 1\n"
+      "\nQ) QUIT\n\nEnter command: ";
+  EXPECT_EQ(out.substr(0, 4 + screen.size() + 2), "\33[2J" + screen + "a\n");
+  // Z is echoed and changes nothing; F1 and DEL are not echoed.
+  EXPECT_NE(out.find("Enter command: Z\n\33[2J"), std::string::npos);
+  EXPECT_NE(out.find("Enter command: \33[2J"), std::string::npos);
+  EXPECT_TRUE(ends_with(
+      out, "LOCK BIT 3= 0" + screen.substr(screen.find("\n\nA)")) + "q\n"));
+}
+
+TEST_F(McsCommands, SettingsScreen) {
+  const std::string keys = std::string("c\rH7dG\0;q", 9);
+  std::string out = mcstest::run(edit_model_and_voltage, keys);
+  EXPECT_EQ(micro_controller_model, 5);
+  EXPECT_EQ(max_flash_addr, 0x3000);
+  EXPECT_EQ(programming_voltage, 5);
+  EXPECT_EQ(long_delay, 1);
+  const std::string first =
+      "\33[2J*** EDIT MODEL -  Vpp - Tp ***\n\n"
+      "Model: 89C52  Programming voltage (Vpp): 12V  Programming pulse "
+      "(Tp): 100us\n\n"
+      "A) 89C51     B) 89C52    C) 89C55\n"
+      "D) Vpp=5V    E) Vpp=12V\n"
+      "F) Tp=100us  G) Tp=10ms\n"
+      "\nQ) QUIT\n\nEnter command: c\n";
+  EXPECT_EQ(out.substr(0, first.size()), first);
+  for (const char *echo :
+       {"Enter command: H\n", "Enter command: 7\n", "Enter command: \33[2J"})
+    EXPECT_NE(out.find(echo), std::string::npos) << echo;
+  EXPECT_NE(out.find("Model: 89C55  Programming voltage (Vpp): 5V  "
+                     "Programming pulse (Tp): 10ms\n"),
+            std::string::npos);
+  // The image is not touched by a change of model.
+  flash[0x2FFF] = 0x12;
+  mcstest::run(edit_model_and_voltage, "aFEq");
+  EXPECT_EQ(max_flash_addr, 0x1000);
+  EXPECT_EQ(long_delay, 0);
+  EXPECT_EQ(programming_voltage, 12);
+  EXPECT_EQ(flash[0x2FFF], 0x12);
+  mcstest::run(edit_model_and_voltage, "Bq");
+  EXPECT_EQ(micro_controller_model, 2);
+  EXPECT_EQ(max_flash_addr, 0x2000);
+}
+
+}  // namespace

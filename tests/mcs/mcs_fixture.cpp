@@ -1,0 +1,120 @@
+#include "tests/mcs/mcs_fixture.h"
+
+#include <string.h>
+
+#include "all03/all03.h"
+#include "mcsprog/mcsprog.h"
+#include "sim/events.h"
+#include "support/sleep.h"
+#include "tests/fake/fake_platform.h"
+
+namespace mcstest {
+
+uint64_t timed_socket::now() {
+  // The trace may be cleared by a test; time goes on all the same.
+  uint64_t raw = fake::trace().size() + fake::loop_units();
+  if (raw < last_)
+    offset_ += last_;
+  last_ = raw;
+  return (offset_ + raw) * 1000;
+}
+
+void timed_socket::update(const sim::pin_drive *pins, uint64_t) {
+  uint64_t t = now();
+  if (pins[31].vhh)
+    saw_12v = true;
+  bool prog = pins[30].high;
+  bool powered = pins[40].vcc && pins[9].high;  // not the idle state's fall
+  if (prog_ && !prog && powered) {
+    fell_ = t;
+    pending_.mode = pins[27].high | pins[28].high << 1 | pins[16].high << 2 |
+                    pins[17].high << 3;
+    pending_.address = 0;
+    for (int i = 0; i < 8; i++)
+      pending_.address |= pins[1 + i].high << i;
+    for (int i = 0; i < 6; i++)
+      pending_.address |= pins[21 + i].high << (8 + i);
+    pending_.data = 0;
+    for (int i = 0; i < 8; i++)
+      pending_.data |= pins[39 - i].high << i;
+    pending_.vpp_12v = pins[31].vhh;
+  } else if (!prog_ && prog && fell_) {
+    pending_.width_ns = t - fell_;
+    pulses.push_back(pending_);
+    fell_ = 0;
+  }
+  prog_ = prog;
+  chip_->update(pins, t);
+}
+
+void calibrate(uint32_t units_per_ms) {
+  if (units_per_ms == 0) {
+    int32_t t = 0;  // every trial seems to take 1000 ticks: no calibration
+    fake::set_tick_source([t]() mutable { return t += 1000; });
+  } else {
+    uint64_t start = fake::loop_units();
+    fake::set_tick_source([start, units_per_ms]() {
+      double ms = (double)(fake::loop_units() - start) / units_per_ms;
+      return (int32_t)(ms / 54.94);
+    });
+  }
+  test_timer();
+  fake::set_tick_source(nullptr);
+}
+
+void reset_module_state() {
+  memset(flash, 0xFF, sizeof flash);
+  set_model(2);
+  lock_bit_1 = lock_bit_2 = lock_bit_3 = 1;
+  memset(signature, 0, sizeof signature);
+  programming_voltage = 12;
+  long_delay = 0;
+  strcpy(flash_file_name, "flash89.bin");
+}
+
+std::string run(void (*body)(void), const std::string &keys, int *result) {
+  fake::set_keys(keys);
+  testing::internal::CaptureStdout();
+  int r = fake::run(body);
+  std::string out = testing::internal::GetCapturedStdout();
+  if (result)
+    *result = r;
+  return out;
+}
+
+bool ends_with(const std::string &s, const std::string &tail) {
+  return s.size() >= tail.size() &&
+         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void WithChip::SetUp() {
+  fake::reset();
+  use_part("at89c52");
+  fake::attach_card(&card);
+  card.plug(&socket);
+  set_base_address(DEFAULT_BASE);
+  init_h();
+  calibrate(1000);
+  reset_module_state();
+  sim::clear_events();
+  socket.clear();
+}
+
+void WithChip::TearDown() {
+  EXPECT_EQ(sim::event_count(sim::EV_DAMAGE), 0) << sim::last_event();
+  fake::attach_card(nullptr);
+}
+
+void WithChip::use_part(const char *name) {
+  chip.insert(*sim::find_at89_part(name), nullptr);
+}
+
+std::string WithChip::command(void (*body)(void), const std::string &keys) {
+  int r;
+  std::string out = run(body, keys, &r);
+  EXPECT_EQ(r, -1);
+  EXPECT_TRUE(card.socket_dead());
+  return out;
+}
+
+}  // namespace mcstest
