@@ -175,6 +175,22 @@ class traced {
     EXPECT_TRUE(reaped_) << "the program did not end";
   }
 
+  // Runs until the program sleeps (blocked in its key read, the only place
+  // the menu waits), so that a signal sent now finds it there.
+  bool wait_asleep() {
+    double end = now_s() + 20;
+    while (!reaped_ && now_s() < end) {
+      std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+      std::string stat;
+      std::getline(f, stat);
+      size_t p = stat.rfind(')');
+      if (p != std::string::npos && p + 2 < stat.size() && stat[p + 2] == 'S')
+        return true;
+      service(1);
+    }
+    return false;
+  }
+
   void keys(const std::string &k) {
     if (write(master_, k.data(), k.size()) != (ssize_t)k.size())
       ADD_FAILURE() << "write to the terminal";
@@ -364,6 +380,7 @@ TEST_P(WaysOut, QuitSignals) {
     traced t(s);
     ASSERT_TRUE(t.wait_for(kPrompt));
     expect_running_state(t, s);
+    ASSERT_TRUE(t.wait_asleep());
     kill(t.pid(), sig);
     if (ignored(sig)) {
       // Found ignored (nohup): the signal does not end the program.
