@@ -14,5 +14,7 @@ void flush_out(void);
 void disable_ctrl_c_break(void);
 void enable_ctrl_c_break(void);
 void test(void);
+// The timing test's Elapsed and Error lines for e seconds.
+void show_elapsed(double e);
 
 #endif

@@ -45,19 +45,30 @@ void terminal_restore(void) {
   }
 }
 
+// Time a blocked key read sleeps before it looks for a SIGTERM or SIGHUP
+// again: a signal that lands between the look and the read is not left
+// waiting for the next key.
+static const int SIGNAL_LOOK_MS = 100;
+
 // One byte of standard input; -1 when input has ended. With wait_ms >= 0
 // gives up after that long and returns -2.
 static int read_byte(int wait_ms) {
   for (;;) {
     host_check_signals();
-    if (wait_ms >= 0) {
-      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-      int r = poll(&p, 1, wait_ms);
-      if (r == 0)
-        return -2;
-      if (r < 0 && errno == EINTR)
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int slice =
+        (wait_ms >= 0 && wait_ms < SIGNAL_LOOK_MS) ? wait_ms : SIGNAL_LOOK_MS;
+    int r = poll(&p, 1, slice);
+    if (r == 0) {
+      if (wait_ms < 0)
         continue;
+      wait_ms -= slice;
+      if (wait_ms <= 0)
+        return -2;
+      continue;
     }
+    if (r < 0 && errno == EINTR)
+      continue;
     unsigned char c;
     ssize_t n = read(STDIN_FILENO, &c, 1);
     if (n == 1)

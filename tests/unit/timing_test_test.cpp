@@ -10,7 +10,6 @@
 #include "support/sleep.h"
 #include "tests/fake/fake_platform.h"
 
-void show_elapsed(double e);
 
 namespace {
 
