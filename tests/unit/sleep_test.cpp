@@ -124,9 +124,9 @@ TEST(Calibration, TrialsOfFiftyTicksDoubleTheCount) {
 }
 
 // A machine so quick that even 2^31 units take 50 ticks or less: 22 trials,
-// the last of 2^31 units, and no calibration. 2^32 - 1024 units, about 8 s
-// on the fake platform; run with --gtest_also_run_disabled_tests.
-TEST(Calibration, DISABLED_QuickMachineFailsAfterTwoToThe31Units) {
+// the last of 2^31 units, and no calibration. The units really run: 2^32 -
+// 1024 of them, some seconds on the fake platform.
+TEST(Calibration, QuickMachineFailsAfterTwoToThe31Units) {
   fake::reset();
   tick_log log;
   jumps({}, &log);
