@@ -4,6 +4,7 @@
 // is read, and put no supply anywhere but Vcc on pin 40 and 12 V on RESET.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,13 +54,21 @@ struct run_options {
   std::string chip;       // ALL03_CHIP, or the default
   std::string card_base;  // ALL03_CARD_BASE, or the default
   bool trace = true;
+  std::map<std::string, std::string> files;  // in the working folder
 };
+
+run_options untraced() {
+  run_options ro;
+  ro.trace = false;
+  return ro;
+}
 
 struct run_result {
   session::result r;
   chip_image chip;
   std::string trace;
   unsigned card_base;
+  std::string dir;  // the working folder
 };
 
 run_result avrprog(const std::string &keys, const chip_image &start,
@@ -77,7 +86,10 @@ run_result avrprog(const std::string &keys, const chip_image &start,
   if (ro.trace)
     o.env["ALL03_TRACE"] = o.dir + "/trace";
   session::write_file(o.dir + "/chip", start.file());
+  for (const auto &f : ro.files)
+    session::write_file(o.dir + "/" + f.first, f.second);
   run_result out;
+  out.dir = o.dir;
   out.r = session::run(AVRPROG_BIN, o);
   out.chip = chip_image::parse(session::read_file(o.dir + "/chip"));
   if (ro.trace)
@@ -160,7 +172,7 @@ TEST(AvrChip, FlashReadEraseBlankCheckProgramVerify) {
   start.flash = pattern(8192, 3);
   run_result o = avrprog(
       cmd('r') + cmd('e') + cmd('b') + cmd('p') + cmd('v') + cmd('b') + "q",
-      start, run_options{{}, "", "", false});
+      start, untraced());
   expect_safe(o);
   EXPECT_TRUE(has(o, "ERASING...\nOK\n"));
   EXPECT_TRUE(has(o, "Address: 0fff\r\nFlash is blank\nOK\n"));
@@ -240,6 +252,50 @@ TEST(AvrChip, LockBit1StopsProgramming) {
   // The buffer is all zero; nothing of it reaches the chip.
   EXPECT_TRUE(has(o, "Errors: 8192\nOK\n"));
   EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
+}
+
+std::string backspaces(size_t n) { return std::string(n, '\b'); }
+
+TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
+  run_options ro = untraced();
+  ro.files["flash90.bin"] = pattern(8192, 9);
+  ro.files["zero.bin"] = std::string(100, '\0');
+  std::string keys = "2\r\r" + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
+                     // a short image over the buffer, then the chip into it
+                     "2" + backspaces(11) + "zero.bin\r\r" + cmd('v') +
+                     cmd('r') + "3" + backspaces(8) + "back.bin\r\r" + "q";
+  run_result o = avrprog(keys, chip_image(), ro);
+  expect_safe(o);
+  EXPECT_TRUE(has(o, "Readed 8192 bytes of data\n"));
+  EXPECT_TRUE(has(o, "Flash is blank\nOK\n"));
+  EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
+  EXPECT_TRUE(has(o, "Readed 100 bytes of data\n"));
+  std::string chip = pattern(8192, 9), buffer = ro.files["zero.bin"];
+  buffer.resize(8192, '\xff');
+  int differ = 0;
+  for (size_t i = 0; i < chip.size(); i++)
+    differ += chip[i] != buffer[i];
+  EXPECT_TRUE(has(o, "\nErrors: " + std::to_string(differ) + "\nOK\n"));
+  EXPECT_TRUE(has(o, "Writed 8192 bytes of data\n"));
+  EXPECT_EQ(o.chip.flash, pattern(8192, 9));
+  EXPECT_EQ(session::read_file(o.dir + "/back.bin"), pattern(8192, 9));
+}
+
+TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
+  run_options ro;
+  ro.files["eeprom90.bin"] = pattern(512, 4);
+  ro.files["zero.bin"] = std::string(10, '\0');
+  std::string keys = "4\r\r" + cmd('e') + cmd('z') + cmd('f') + cmd('u') + "4" +
+                     backspaces(12) + "zero.bin\r\r" + cmd('o') + "5" +
+                     backspaces(8) + "back.bin\r\r" + "q";
+  run_result o = avrprog(keys, chip_image(), ro);
+  expect_safe(o);
+  EXPECT_TRUE(has(o, "Readed 512 bytes of data\n"));
+  EXPECT_TRUE(has(o, "Eeprom is blank\nOK\n"));
+  EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
+  EXPECT_TRUE(has(o, "Writed 512 bytes of data\n"));
+  EXPECT_EQ(o.chip.eeprom, pattern(512, 4));
+  EXPECT_EQ(session::read_file(o.dir + "/back.bin"), pattern(512, 4));
 }
 
 TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
