@@ -173,11 +173,6 @@ void at90s8515::settle(uint64_t now) {
   }
 }
 
-bool at90s8515::busy(uint64_t now_ns) {
-  settle(now_ns);
-  return pending_ != NO_WRITE;
-}
-
 // Supplies on pins that are not the chip's own, and levels above the
 // absolute maximum ratings; each reported once while it lasts.
 void at90s8515::check_electrics(const pin_drive *pins) {
@@ -258,7 +253,7 @@ void at90s8515::update(const pin_drive *pins, uint64_t now) {
   if (changed[P_BS]) {
     if (now < vpp_at_ + T_BS_QUIET) {
       protocol("BS changed within 100 ns of 12 V on RESET");
-      leave_programming(RUNNING, now);
+      leave_programming(RUNNING);
       return;
     }
     if (pending_ != NO_WRITE || now < busy_until_ + T_RHBX)
@@ -284,7 +279,7 @@ void at90s8515::power(bool on, uint64_t now) {
     return;
   }
   if (mode_ == PROGRAMMING)
-    leave_programming(OFF, now);
+    leave_programming(OFF);
   mode_ = OFF;
 }
 
@@ -327,7 +322,7 @@ void at90s8515::reset_pin(reset_level r, uint64_t now) {
     case PROGRAMMING:
       if (r == RESET_OVER)
         protocol("RESET above the 12.5 V programming voltage");
-      leave_programming(r == RESET_LOW ? IN_RESET : RUNNING, now);
+      leave_programming(r == RESET_LOW ? IN_RESET : RUNNING);
       break;
     case RUNNING:
       if (r == RESET_LOW)
@@ -352,8 +347,7 @@ void at90s8515::enter_programming(uint64_t now) {
 
 // A write that has not finished when programming mode ends is lost; a part
 // that never gets ready is not the program's fault.
-void at90s8515::leave_programming(chip_mode next, uint64_t now) {
-  (void)now;
+void at90s8515::leave_programming(chip_mode next) {
   if (pending_ != NO_WRITE && !never_ready_)
     protocol("programming mode ended during a write; the byte is lost");
   if (pulse_ == P_FUSE || pulse_ == P_ERASE)

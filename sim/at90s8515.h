@@ -44,7 +44,6 @@ class at90s8515 : public socket_device {
 
   memories &mem() { return mem_; }
   bool programming() const { return mode_ == PROGRAMMING; }
-  bool busy(uint64_t now_ns);
 
  private:
   enum chip_mode { OFF, IN_RESET, STARTING, RUNNING, PROGRAMMING };
@@ -65,7 +64,7 @@ class at90s8515 : public socket_device {
   void power(bool on, uint64_t now);
   void reset_pin(reset_level level, uint64_t now);
   void enter_programming(uint64_t now);
-  void leave_programming(chip_mode next, uint64_t now);
+  void leave_programming(chip_mode next);
   void input_changed(int pin, uint64_t now);
   void xtal1_rise(uint64_t now);
   void xtal1_fall(uint64_t now);
