@@ -1,12 +1,16 @@
-// Console of the 16-bit build: keys from DOS without echo, output held in
-// the stream buffers until the program asks for it to be shown.
+// Console of the 16-bit build: keys from DOS without echo; console output
+// is held in the stream buffer until the program flushes it or waits for a
+// key, so that every screen is complete while the user reads it.
 #include <stdio.h>
 
 #include "platform/dos16/dos.h"
 #include "platform/platform.h"
 
 // Service 08h: one byte without echo; Ctrl-C goes to the INT 23h handler.
+// "Press <ENTER>" and the results above it are shown before the wait, also
+// where no flush_out precedes it.
 int con_getch(void) {
+  fflush(NULL);
   dos_regs r = {0x0800, 0, 0, 0};
   int21(&r);
   return r.ax & 0xFF;

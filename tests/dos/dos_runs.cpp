@@ -1,0 +1,207 @@
+#include "tests/dos/dos_runs.h"
+
+#include <dirent.h>
+#include <ftw.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <vector>
+
+namespace dos {
+
+namespace {
+
+const char kDosbox[] = "/usr/bin/dosbox";
+// Files of the harness, not of the program.
+const char *const kHarnessFiles[] = {".keys", ".out", ".err",   ".trace",
+                                     "keys",  "out",  "status", "run.bat"};
+
+std::string lower(std::string s) {
+  for (char &c : s)
+    c = (char)tolower((unsigned char)c);
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char &c : s)
+    c = (char)toupper((unsigned char)c);
+  return s;
+}
+
+bool harness_file(const std::string &name) {
+  for (const char *h : kHarnessFiles)
+    if (name == h)
+      return true;
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0;
+}
+
+std::map<std::string, std::string> collect(const std::string &dir) {
+  std::map<std::string, std::string> files;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      std::string name = lower(e->d_name), path = dir + "/" + e->d_name;
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        continue;
+      if (!harness_file(name))
+        files[name] = session::read_file(path);
+    }
+    closedir(d);
+  }
+  return files;
+}
+
+int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+  return remove(path);
+}
+
+// Traces of programming sessions are large: nothing is left behind.
+void remove_tree(const std::string &dir) {
+  nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void put_files(const session_spec &s, const std::string &dir, bool dos) {
+  for (const auto &f : s.files)
+    session::write_file(dir + "/" + (dos ? upper(f.first) : f.first), f.second);
+}
+
+std::string exe_name(const std::string &program) {
+  return upper(program) + ".EXE";
+}
+
+// A batch file that runs the program with its keys and output redirected
+// and leaves the exit status in STATUS (ERRORLEVEL n holds for n and more).
+std::string run_bat(const session_spec &s) {
+  std::string bat = "@ECHO OFF\r\n" + exe_name(s.program);
+  for (const std::string &a : s.args)
+    bat += " " + a;
+  bat += " < KEYS > OUT\r\n";
+  const int top = 8;
+  for (int n = top; n >= 1; n--)
+    bat += "IF ERRORLEVEL " + std::to_string(n) + " GOTO S" +
+           std::to_string(n) + "\r\n";
+  bat += "ECHO 0 > STATUS\r\nGOTO END\r\n";
+  for (int n = 1; n <= top; n++)
+    bat += ":S" + std::to_string(n) + "\r\nECHO " + std::to_string(n) +
+           " > STATUS\r\nGOTO END\r\n";
+  return bat + ":END\r\n";
+}
+
+}  // namespace
+
+bool required() { return getenv("ALL03_DOS_REQUIRED") != nullptr; }
+
+std::string exe_path(const std::string &program) {
+  std::string p = std::string(DOS16_DIR) + "/" + exe_name(program);
+  return access(p.c_str(), R_OK) == 0 ? p : "";
+}
+
+bool dosbox_present() { return access(kDosbox, X_OK) == 0; }
+
+run_output run_host(const session_spec &s, const std::string &machine) {
+  session::options o;
+  o.dir = session::temp_dir();
+  o.args = s.args;
+  o.keys = s.keys;
+  o.env = session::virtual_env();
+  if (machine == "dosbox") {
+    o.env["ALL03_CARD"] = "none";
+  } else {
+    for (const auto &e : s.env)
+      o.env[e.first] = e.second;
+    o.env["ALL03_TRACE"] = o.dir + "/.trace";
+    o.env["ALL03_CHIP_FILE"] = o.dir + "/.chip";
+  }
+  put_files(s, o.dir, false);
+  run_output out;
+  out.r = session::run(s.program == "avrprog" ? AVRPROG_BIN : MCSPROG_BIN, o);
+  out.files = collect(o.dir);
+  out.trace = session::read_file(o.dir + "/.trace");
+  remove_tree(o.dir);
+  return out;
+}
+
+run_output run_dosmachine(const session_spec &s) {
+  session::options o;
+  o.dir = session::temp_dir();
+  o.args = {exe_path(s.program)};
+  o.args.insert(o.args.end(), s.args.begin(), s.args.end());
+  o.keys = s.keys;
+  o.env = session::virtual_env();
+  for (const auto &e : s.env)
+    o.env[e.first] = e.second;
+  o.env["ALL03_TRACE"] = o.dir + "/.trace";
+  o.env["ALL03_CHIP_FILE"] = o.dir + "/.chip";
+  put_files(s, o.dir, false);
+  run_output out;
+  out.r = session::run(DOSMACHINE_BIN, o);
+  out.files = collect(o.dir);
+  out.trace = session::read_file(o.dir + "/.trace");
+  remove_tree(o.dir);
+  return out;
+}
+
+run_output run_dosbox(const session_spec &s) {
+  std::string box = session::temp_dir(), c = box + "/c";
+  mkdir(c.c_str(), 0755);
+  session::write_file(c + "/" + exe_name(s.program),
+                      session::read_file(exe_path(s.program)));
+  put_files(s, c, true);
+  session::write_file(c + "/KEYS", s.keys);
+  session::write_file(c + "/RUN.BAT", run_bat(s));
+  session::write_file(box + "/dosbox.conf",
+                      "[sdl]\noutput=surface\n[cpu]\ncycles=max\n"
+                      "[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
+                          c + "\"\nc:\nCALL RUN.BAT\nexit\n");
+  session::options o;
+  o.dir = box;
+  o.args = {"-conf", box + "/dosbox.conf", "-noconsole"};
+  o.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  o.timeout_s = 90;
+  run_output out;
+  session::result box_run = session::run(kDosbox, o);
+  out.r.timed_out = box_run.timed_out;
+  out.r.out = session::read_file(c + "/OUT");
+  std::string status = session::read_file(c + "/STATUS");
+  out.r.status = status.empty() ? -1 : atoi(status.c_str());
+  if (status.empty())
+    out.r.err = "DOSBox left no status:\n" + box_run.err;
+  out.files = collect(c);
+  remove_tree(box);
+  return out;
+}
+
+std::string from_dos_text(const std::string &text) {
+  std::string s;
+  for (size_t i = 0; i < text.size(); i++)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      s += text[i];
+  return s;
+}
+
+std::string trace_difference(const std::string &host,
+                             const std::string &dos16) {
+  std::istringstream h(host), d(dos16);
+  std::string hl, dl, prev;
+  for (int n = 1;; n++) {
+    bool more_h = (bool)std::getline(h, hl), more_d = (bool)std::getline(d, dl);
+    if (!more_h && !more_d)
+      return "";
+    if (more_h != more_d)
+      return "line " + std::to_string(n) + ": one trace ends, the other has " +
+             (more_h ? hl : dl);
+    // "out 02e0 e7" then "out 02e2 0f": the Vcc level written by init_h.
+    bool vcc_zero = prev.size() == 11 && prev.compare(0, 4, "out ") == 0 &&
+                    prev.compare(9, 2, "e7") == 0 && hl.size() == 11 &&
+                    hl.compare(0, 9, dl, 0, 9) == 0 &&
+                    hl.compare(9, 2, "0f") == 0 && dl.compare(9, 2, "0e") == 0;
+    if (hl != dl && !vcc_zero)
+      return "line " + std::to_string(n) + ": host " + hl + ", 16-bit " + dl;
+    prev = hl;
+  }
+}
+
+}  // namespace dos

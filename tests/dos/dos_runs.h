@@ -1,0 +1,45 @@
+// One session run three ways: by the host program, by the 16-bit .EXE in
+// DOSBox, and by the 16-bit .EXE on the emulated DOS machine; each run in a
+// fresh folder holding the session's files, which are collected after it.
+#ifndef TESTS_DOS_DOS_RUNS_H
+#define TESTS_DOS_DOS_RUNS_H
+
+#include <map>
+#include <string>
+
+#include "tests/dos/session_file.h"
+#include "tests/util/session.h"
+
+namespace dos {
+
+struct run_output {
+  session::result r;
+  // The files of the working folder after the run, by lower-case name,
+  // the chip file (".chip") among them.
+  std::map<std::string, std::string> files;
+  std::string trace;
+};
+
+// Where the 16-bit programs are; empty when they are not built. A missing
+// program or DOSBox skips the tests unless ALL03_DOS_REQUIRED is set.
+std::string exe_path(const std::string &program);
+bool dosbox_present();
+bool required();
+
+// The host program with the settings the comparison on machine needs:
+// ALL03_CARD=none for DOSBox (which has no card), else the virtual card,
+// both on the virtual clock.
+run_output run_host(const session_spec &s, const std::string &machine);
+run_output run_dosbox(const session_spec &s);
+run_output run_dosmachine(const session_spec &s);
+
+// DOS text output with each CR LF taken back to the LF the program wrote.
+std::string from_dos_text(const std::string &text);
+// Traces are equal but for the Vcc level code that init_h writes for 0 V:
+// 0x0F on the host, 0x0E in the 16-bit build. Empty when they match, else
+// the first line that differs.
+std::string trace_difference(const std::string &host, const std::string &dos16);
+
+}  // namespace dos
+
+#endif

@@ -1,0 +1,155 @@
+#include "tests/dos/session_file.h"
+
+#include <dirent.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace dos {
+
+namespace {
+
+bool unescape(const std::string &line, std::string *out, std::string *error) {
+  size_t i = 0;
+  for (;;) {
+    while (i < line.size() && isspace((unsigned char)line[i]))
+      i++;
+    if (i == line.size())
+      return true;
+    if (line[i] != '"') {
+      *error = "keys are written in double quotes";
+      return false;
+    }
+    for (i++; i < line.size() && line[i] != '"'; i++) {
+      char c = line[i];
+      if (c != '\\') {
+        *out += c;
+        continue;
+      }
+      if (++i == line.size())
+        break;
+      switch (line[i]) {
+        case 'r':
+          *out += '\r';
+          break;
+        case 'n':
+          *out += '\n';
+          break;
+        case 'b':
+          *out += '\b';
+          break;
+        case 'e':
+          *out += '\33';
+          break;
+        case 't':
+          *out += '\t';
+          break;
+        case 'x': {
+          std::string hex = line.substr(i + 1, 2);
+          *out += (char)strtoul(hex.c_str(), nullptr, 16);
+          i += 2;
+          break;
+        }
+        default:
+          *out += line[i];
+      }
+    }
+    if (i >= line.size()) {
+      *error = "a key string is not closed";
+      return false;
+    }
+    i++;
+  }
+}
+
+std::string hex_bytes(const std::string &hex) {
+  std::string b;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    b += (char)strtoul(hex.substr(i, 2).c_str(), nullptr, 16);
+  return b;
+}
+
+}  // namespace
+
+std::string pattern_bytes(size_t size, unsigned seed) {
+  std::string s(size, '\xff');
+  for (size_t i = 0; i < size; i++)
+    if ((i * 7 + seed) % 11 != 0)
+      s[i] = (char)((i * 29 + seed * 13) & 0xFF);
+  return s;
+}
+
+bool parse_session(const std::string &name, const std::string &text,
+                   session_spec *spec, std::string *error) {
+  spec->name = name;
+  std::istringstream lines(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    number++;
+    std::istringstream words(line);
+    std::string key;
+    if (!(words >> key) || key[0] == '#')
+      continue;
+    std::string why;
+    if (key == "program") {
+      words >> spec->program;
+    } else if (key == "args" || key == "machines") {
+      std::vector<std::string> &list =
+          key == "args" ? spec->args : spec->machines;
+      for (std::string w; words >> w;)
+        list.push_back(w);
+    } else if (key == "env") {
+      std::string kv;
+      words >> kv;
+      size_t eq = kv.find('=');
+      if (eq == std::string::npos)
+        why = "env takes NAME=VALUE";
+      else
+        spec->env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    } else if (key == "file") {
+      std::string file, kind, a, b;
+      words >> file >> kind >> a >> b;
+      if (kind == "hex")
+        spec->files[file] = hex_bytes(a);
+      else if (kind == "pattern")
+        spec->files[file] =
+            pattern_bytes(strtoul(a.c_str(), nullptr, 10),
+                          (unsigned)strtoul(b.c_str(), nullptr, 10));
+      else
+        why = "file takes hex or pattern";
+    } else if (key == "keys") {
+      unescape(line.substr(line.find("keys") + 4), &spec->keys, &why);
+    } else {
+      why = "unknown line";
+    }
+    if (!why.empty()) {
+      *error = name + ".session:" + std::to_string(number) + ": " + why;
+      return false;
+    }
+  }
+  if (spec->program != "avrprog" && spec->program != "mcsprog") {
+    *error = name + ".session: program avrprog or mcsprog is missing";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> session_files(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      std::string n = e->d_name;
+      const std::string ext = ".session";
+      if (n.size() > ext.size() &&
+          n.compare(n.size() - ext.size(), ext.size(), ext) == 0)
+        names.push_back(n.substr(0, n.size() - ext.size()));
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace dos

@@ -1,0 +1,43 @@
+// A session of the DOS comparisons, read from a file of tests/dos/sessions:
+// which program, its arguments and keys, the files it finds, and the
+// machines it is run on. Lines:
+//   program avrprog|mcsprog
+//   args -s -b2e0          (words)
+//   machines dosbox dosmachine
+//   env NAME=VALUE         (for the host program and the emulated machine)
+//   file NAME hex 0d0a1a   (a file in the working folder, by its bytes)
+//   file NAME pattern SIZE SEED   (SIZE bytes of every value, by SEED)
+//   keys "2\r" "\r"        (C escapes: \r \n \b \e \t \\ \" \xHH)
+// and # comments. Several keys lines are joined.
+#ifndef TESTS_DOS_SESSION_FILE_H
+#define TESTS_DOS_SESSION_FILE_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace dos {
+
+struct session_spec {
+  std::string name;  // the file's name without .session
+  std::string program;
+  std::vector<std::string> args;
+  std::vector<std::string> machines;
+  std::map<std::string, std::string> env;
+  std::map<std::string, std::string> files;
+  std::string keys;
+};
+
+// False with a message naming the line when the file is not understood.
+bool parse_session(const std::string &name, const std::string &text,
+                   session_spec *spec, std::string *error);
+// Every *.session file of a folder, sorted by name.
+std::vector<std::string> session_files(const std::string &dir);
+
+// Bytes of every value 0 to 255 (so 0x0D, 0x0A and 0x1A among them), with
+// an erased byte now and then, different for each seed.
+std::string pattern_bytes(size_t size, unsigned seed);
+
+}  // namespace dos
+
+#endif
