@@ -1,0 +1,231 @@
+// mcsprog run as a user runs it, for the session tests: keys on standard
+// input, the virtual chip's memories in a chip file before and after, the
+// port trace, and what the trace says about the supplies of each command.
+#ifndef TESTS_MCS_MCS_SESSION_H
+#define TESTS_MCS_MCS_SESSION_H
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/util/session.h"
+
+namespace mcssession {
+
+// Flash bytes of each virtual part; its chip file holds them and a byte of
+// lock bits (bit n - 1: lock bit n programmed).
+inline size_t flash_bytes(const std::string &part) {
+  if (part.compare(0, 7, "at89c51") == 0)
+    return 4096;
+  if (part.compare(0, 7, "at89c55") == 0)
+    return 20480;
+  return 8192;
+}
+
+struct chip_image {
+  std::string part = "at89c52";
+  std::string code;  // empty: a fresh part
+  int locks = 0;
+
+  std::string header() const {
+    return "all03 virtual chip " + part + " " +
+           std::to_string(flash_bytes(part) + 1) + "\n";
+  }
+  std::string file() const {
+    std::string c = code;
+    c.resize(flash_bytes(part), '\xff');
+    return header() + c + (char)locks;
+  }
+  static chip_image parse(const std::string &part, const std::string &f) {
+    chip_image c;
+    c.part = part;
+    size_t h = c.header().size(), n = flash_bytes(part);
+    EXPECT_EQ(f.substr(0, h), c.header());
+    EXPECT_EQ(f.size(), h + n + 1);
+    if (f.size() != h + n + 1)
+      return c;
+    c.code = f.substr(h, n);
+    c.locks = (unsigned char)f[h + n];
+    return c;
+  }
+};
+
+// A flash image with every kind of byte, 0xFF now and then; the seed and
+// the 4 KB block it lies in change every byte.
+inline std::string pattern(size_t size, unsigned seed) {
+  std::string s(size, '\xff');
+  for (size_t i = 0; i < size; i++)
+    if ((i * 7 + seed) % 11 != 0)
+      s[i] = (char)((i * 31 + (i >> 12) * 101 + seed * 17) & 0xFF);
+  return s;
+}
+
+struct run_options {
+  std::vector<std::string> args;
+  chip_image chip;  // the part in the socket and what it holds
+  bool empty_socket = false;
+  bool trace = false;
+  std::map<std::string, std::string> files;  // put in the working directory
+};
+
+struct run_result {
+  session::result r;
+  chip_image chip;  // after the run
+  std::string trace;
+  std::string dir;
+  std::string file(const std::string &name) const {
+    return session::read_file(dir + "/" + name);
+  }
+  bool has(const std::string &text) const {
+    return r.out.find(text) != std::string::npos;
+  }
+};
+
+inline run_result mcsprog(const std::string &keys, const run_options &ro) {
+  session::options o;
+  o.args = ro.args;
+  o.keys = keys;
+  o.dir = session::temp_dir();
+  o.env = session::virtual_env();
+  o.env["ALL03_CHIP"] = ro.empty_socket ? "none" : ro.chip.part;
+  o.env["ALL03_CHIP_FILE"] = o.dir + "/chip";
+  if (ro.trace)
+    o.env["ALL03_TRACE"] = o.dir + "/trace";
+  if (!ro.chip.code.empty() || ro.chip.locks)
+    session::write_file(o.dir + "/chip", ro.chip.file());
+  for (const auto &f : ro.files)
+    session::write_file(o.dir + "/" + f.first, f.second);
+  run_result out;
+  out.dir = o.dir;
+  out.r = session::run(MCSPROG_BIN, o);
+  if (!ro.empty_socket)
+    out.chip = chip_image::parse(ro.chip.part, out.file("chip"));
+  if (ro.trace)
+    out.trace = out.file("trace");
+  return out;
+}
+
+// A chip command: its key, Enter for the chip, Enter for the menu.
+inline std::string cmd(char key) { return std::string(1, key) + "\r\r"; }
+
+// What one powered stretch of the trace (a chip command, from Vcc reaching
+// pin 40 to the idle socket) put on the pins.
+struct powered {
+  bool vpp_12v = false;  // Vhh switched to EA/VPP
+  std::string wrong;     // the first supply anywhere else, or at a wrong level
+};
+
+// Splits the trace of the card at 0x2E0 into the chip commands' powered
+// stretches. Vcc may reach pin 40 only, Vhh pin 31 only and only at 12 V;
+// Vop, Vhh-c and the vop24 paths stay off.
+inline std::vector<powered> powered_stretches(const std::string &trace) {
+  std::vector<powered> out;
+  std::istringstream in(trace);
+  std::string dir;
+  unsigned port, value, id = 0, vhh_level = 0;
+  bool on = false;
+  while (in >> dir >> std::hex >> port >> value) {
+    if (dir != "out" || (port != 0x2E0 && port != 0x2E2))
+      continue;
+    if (port == 0x2E0) {
+      id = value;
+      continue;
+    }
+    if (id == 0xED) {
+      if ((value & 1) && !on)
+        out.push_back(powered());
+      on = value & 1;
+    }
+    std::string bad;
+    if (id == 0xE6) {
+      vhh_level = value;
+    } else if (id >= 0xE8 && id <= 0xEC) {
+      if (value)
+        bad = "Vop";
+    } else if (id == 0xED) {
+      if (value & ~1u)
+        bad = "Vcc";
+    } else if (id == 0xEE) {
+      if (value)
+        bad = "Vcc";
+    } else if (id == 0xEF) {
+      if (value & ~0x30u)
+        bad = "other_en";
+    } else if (id == 0xF5 || id == 0xF6) {
+      if (value)
+        bad = "Vhh-c";
+    } else if (id >= 0xF0 && id <= 0xF4) {
+      bool vpp = id == 0xF3 && (value & 0x40);
+      if (value & ~(id == 0xF3 ? 0x40u : 0u))
+        bad = "Vhh";
+      if (vpp && vhh_level != 210)
+        bad = "Vhh level";
+      if (vpp && !out.empty())
+        out.back().vpp_12v = true;
+      if (vpp && !on)
+        bad = "Vhh unpowered";
+    }
+    if (!bad.empty() && !out.empty() && out.back().wrong.empty()) {
+      std::ostringstream s;
+      s << bad << ": id " << std::hex << id << " value " << value;
+      out.back().wrong = s.str();
+    }
+  }
+  return out;
+}
+
+// A low pulse on ALE/PROG in the trace, with the mode and the address the
+// logic outputs gave the chip as PROG fell (the register shadows rebuilt
+// from the writes).
+struct prog_pulse {
+  int mode;  // P2.6 bit 0, P2.7 bit 1, P3.6 bit 2, P3.7 bit 3
+  unsigned address;
+};
+
+inline std::vector<prog_pulse> prog_pulses(const std::string &trace) {
+  std::vector<prog_pulse> out;
+  std::istringstream in(trace);
+  std::string dir;
+  unsigned port, value, id = 0, ttl[5] = {0, 0, 0, 0, 0};
+  while (in >> dir >> std::hex >> port >> value) {
+    if (dir != "out" || (port != 0x2E0 && port != 0x2E2))
+      continue;
+    if (port == 0x2E0) {
+      id = value;
+      continue;
+    }
+    if (id < 0xE0 || id > 0xE4)
+      continue;
+    bool fell = id == 0xE3 && (ttl[3] & 0x20) && !(value & 0x20) &&
+                (ttl[1] & 0x01);  // PROG falls with RST high
+    ttl[id - 0xE0] = value;
+    if (!fell)
+      continue;
+    int mode = (ttl[3] >> 2 & 1) | (ttl[3] >> 3 & 1) << 1 |
+               (ttl[1] >> 7 & 1) << 2 | (ttl[2] & 1) << 3;
+    unsigned a = ttl[0] | (ttl[2] >> 4) << 8 | (ttl[3] & 3) << 12;
+    out.push_back({mode, a});
+  }
+  return out;
+}
+
+// A normal end, no damage, no card fault (a live socket while a key is read
+// among them) and, unless expected, no protocol error.
+inline void expect_safe(const run_result &o, bool protocol_errors = false) {
+  EXPECT_FALSE(o.r.timed_out);
+  EXPECT_EQ(o.r.status, 0) << o.r.err;
+  EXPECT_EQ(o.r.err.find("DAMAGE"), std::string::npos) << o.r.err;
+  EXPECT_EQ(o.r.err.find("card fault"), std::string::npos) << o.r.err;
+  if (!protocol_errors) {
+    EXPECT_EQ(o.r.err, "");
+  }
+  for (const powered &p : powered_stretches(o.trace))
+    EXPECT_EQ(p.wrong, "");
+}
+
+}  // namespace mcssession
+
+#endif
