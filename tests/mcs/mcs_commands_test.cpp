@@ -198,6 +198,25 @@ TEST_F(McsCommands, TwelveVoltsOnlyInsideTheWritingCommandsAndOnlyAt12V) {
   }
 }
 
+// 12 V comes on right after programming mode is entered, before the mode
+// is chosen, and goes off on its own just before the idle socket.
+TEST_F(McsCommands, TwelveVoltsAroundTheWritingCommandsSteps) {
+  for (void (*c)(void) : {erase, write, write_lock_bits}) {
+    fake::clear_trace();
+    command(c);
+    std::vector<fake::reg> w = fake::reg_writes();
+    ASSERT_GE(w.size(), 70u);
+    // chip_init's 42 writes, then set_nea_12v's 6, the last one Vhh on.
+    EXPECT_EQ(w[41], (fake::reg{true, 0xE3, 0xE3}));
+    EXPECT_EQ(w[47], (fake::reg{true, 0xF3, 0x40}));
+    // Vhh off, then init_h's 22 writes.
+    size_t n = w.size();
+    EXPECT_EQ(w[n - 23], (fake::reg{true, 0xF3, 0x00}));
+    EXPECT_EQ(w[n - 22], (fake::reg{true, 0xE8, 0x00}));
+    EXPECT_EQ(w[n - 1], (fake::reg{true, 0xE7, 15}));
+  }
+}
+
 TEST_F(McsCommands, WithoutTimingTheWritingCommandsRefuseBeforeTheScreen) {
   mcstest::calibrate(0);
   flash[0] = 0x00;
