@@ -79,9 +79,16 @@ std::vector<uint8_t> read_guest(machine &m, uint16_t seg, uint16_t off,
 
 // Ctrl-C read by a service that checks for it: DOS shows "^C" and calls
 // INT 23h; when the handler returns with IRET the service starts again.
+// DOS's own handler ends the program.
 void ctrl_c(machine &m) {
   console_write("^C\r\n", 4);
   uint32_t v = get_vector(m, 0x23);
+  if (v == m.dos_break) {
+    m.status = 0;
+    m.running = false;
+    uc_emu_stop(m.uc);
+    return;
+  }
   uint16_t cs = reg16(m, UC_X86_REG_CS), ip = reg16(m, UC_X86_REG_IP);
   uint16_t sp = reg16(m, UC_X86_REG_SP), ss = reg16(m, UC_X86_REG_SS);
   uint16_t flags = reg16(m, UC_X86_REG_FLAGS);

@@ -221,6 +221,7 @@ int run(int argc, char **argv) {
   uint32_t found[2];
   for (int v = 0; v < 2; v++)
     found[v] = get_vector(m, WATCHED_VECTORS[v]);
+  m.dos_break = get_vector(m, 0x23);
 
   console_setup();
   signal(SIGTERM, on_signal);
