@@ -29,13 +29,12 @@ class Commands : public ::testing::Test {
  protected:
   sim::card card;
   sim::at90s8515 chip;
-  avrtest::timed_socket socket{&chip};
 
   void SetUp() override {
     fake::reset();
     chip.reset(nullptr, false);
     fake::attach_card(&card);
-    card.plug(&socket);
+    card.plug(&chip);
     set_base_address(DEFAULT_BASE);
     init_h();
     avrtest::calibrate(1000);

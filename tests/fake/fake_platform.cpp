@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 #include "sim/card.h"
+#include "sim/virtual_clock.h"
 
 namespace fake {
 namespace {
@@ -17,6 +18,7 @@ size_t g_key_pos = 0;
 int32_t g_ticks = 0;
 std::function<int32_t()> g_tick_source;
 uint64_t g_units = 0;
+uint64_t g_now_ns = 0;
 int g_clears = 0, g_flushes = 0, g_disables = 0, g_restores = 0;
 bool g_break_off = false;
 jmp_buf *g_escape = nullptr;
@@ -87,6 +89,7 @@ void set_tick_source(std::function<int32_t()> source) {
   g_tick_source = std::move(source);
 }
 uint64_t loop_units() { return g_units; }
+uint64_t now_ns() { return g_now_ns; }
 
 int clears() { return g_clears; }
 int flushes() { return g_flushes; }
@@ -118,15 +121,20 @@ using namespace fake;
 
 void port_out(uint16_t port, uint8_t value) {
   g_trace.push_back({true, port, value});
-  if (g_card)
+  g_now_ns += sim::PORT_ACCESS_NS;
+  if (g_card) {
+    g_card->set_time(g_now_ns);
     g_card->out(port, value);
+  }
 }
 
 uint8_t port_in(uint16_t port) {
   uint8_t v = 0xFF;
-  if (g_card)
+  g_now_ns += sim::PORT_ACCESS_NS;
+  if (g_card) {
+    g_card->set_time(g_now_ns);
     v = g_card->in(port);
-  else if (g_reader)
+  } else if (g_reader)
     v = g_reader(port);
   g_trace.push_back({false, port, v});
   return v;
@@ -156,7 +164,10 @@ void break_restore(void) {
   ++g_restores;
   g_break_off = false;
 }
-void loop_unit(void) { ++g_units; }
+void loop_unit(void) {
+  ++g_units;
+  g_now_ns += sim::LOOP_UNIT_NS;
+}
 
 void plat_exit(int status) {
   g_exit_status = status;

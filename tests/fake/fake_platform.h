@@ -60,6 +60,10 @@ size_t keys_left();
 void set_ticks(int32_t value);
 void set_tick_source(std::function<int32_t()> source);
 uint64_t loop_units();
+// The virtual clock, as the host's ALL03_CLOCK=virtual keeps it: every port
+// access and every delay-loop unit takes 1 us. It never goes back, not even
+// at reset, so a chip's timers stay sound from one test to the next.
+uint64_t now_ns();
 
 int clears();      // con_cleared calls
 int flushes();     // con_flush calls

@@ -10,17 +10,7 @@
 
 namespace mcstest {
 
-uint64_t timed_socket::now() {
-  // The trace may be cleared by a test; time goes on all the same.
-  uint64_t raw = fake::trace().size() + fake::loop_units();
-  if (raw < last_)
-    offset_ += last_;
-  last_ = raw;
-  return (offset_ + raw) * 1000;
-}
-
-void timed_socket::update(const sim::pin_drive *pins, uint64_t) {
-  uint64_t t = now();
+void pulse_probe::update(const sim::pin_drive *pins, uint64_t t) {
   if (pins[31].vhh)
     saw_12v = true;
   bool prog = pins[30].high;

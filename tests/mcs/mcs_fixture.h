@@ -25,14 +25,15 @@ struct prog_pulse {
   bool vpp_12v;  // Vhh on EA/VPP
 };
 
-// Passes the card's pins on to the chip with the fake platform's time and
-// keeps a log of the PROG pulses and of 12 V on EA/VPP.
-class timed_socket : public sim::socket_device {
+// Sits between the card and the chip and keeps a log of the PROG pulses
+// and of 12 V on EA/VPP.
+class pulse_probe : public sim::socket_device {
  public:
-  explicit timed_socket(sim::socket_device *chip) : chip_(chip) {}
-  void update(const sim::pin_drive *pins, uint64_t) override;
-  uint64_t pulls_low(uint64_t) override { return chip_->pulls_low(now()); }
-  uint64_t now();
+  explicit pulse_probe(sim::socket_device *chip) : chip_(chip) {}
+  void update(const sim::pin_drive *pins, uint64_t now_ns) override;
+  uint64_t pulls_low(uint64_t now_ns) override {
+    return chip_->pulls_low(now_ns);
+  }
 
   std::vector<prog_pulse> pulses;
   bool saw_12v = false;  // Vhh reached EA/VPP since the last clear
@@ -43,7 +44,6 @@ class timed_socket : public sim::socket_device {
 
  private:
   sim::socket_device *chip_;
-  uint64_t last_ = 0, offset_ = 0;
   bool prog_ = false;
   uint64_t fell_ = 0;
   prog_pulse pending_ = {};
@@ -73,7 +73,7 @@ class WithChip : public ::testing::Test {
 
   sim::card card;
   sim::at89c5x chip{*sim::find_at89_part("at89c52")};
-  timed_socket socket{&chip};
+  pulse_probe socket{&chip};
 };
 
 }  // namespace mcstest
