@@ -56,6 +56,12 @@ uint8_t card::in(uint16_t port) {
 void card::write_reg(int id, uint8_t value) {
   if (id < 0xE0 || id > 0xF7)
     return;  // no register behind these ids
+  if (regs_[id] == value) {
+    // The pins stay as they are; the chip still sees the time go by.
+    if (device_)
+      device_->update(pins_, now_);
+    return;
+  }
   regs_[id] = value;
   recompute();
 }
