@@ -87,7 +87,8 @@ struct way_out {
 
 void PrintTo(const way_out &w, std::ostream *os) {
   *os << w.program;
-  for (const std::string &a : w.args) *os << " " << a;
+  for (const std::string &a : w.args)
+    *os << " " << a;
 }
 
 class BreakVectors : public testing::TestWithParam<way_out> {};

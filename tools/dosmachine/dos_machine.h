@@ -36,7 +36,7 @@ struct machine {
   uint32_t loop_unit = 0;  // linear address watched for the virtual clock
   bool running = true;
   bool input_ended = false;  // stopped for want of keys, not by the program
-  uint32_t dos_break = 0;     // DOS's own INT 23h handler
+  uint32_t dos_break = 0;    // DOS's own INT 23h handler
   int status = 0;
 };
 
