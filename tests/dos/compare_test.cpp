@@ -25,7 +25,7 @@ void PrintTo(const case_ &c, std::ostream *os) {
 std::vector<case_> all_cases() {
   std::vector<case_> cases;
   for (const std::string &name : dos::session_files(DOS_SESSIONS)) {
-    dos::session_spec s;
+    dos::session_plan s;
     std::string text = session::read_file(DOS_SESSIONS "/" + name + ".session");
     std::string error;
     if (!dos::parse_session(name, text, &s, &error)) {
@@ -42,7 +42,7 @@ class DosSession : public testing::TestWithParam<case_> {};
 
 TEST_P(DosSession, SameAsTheHostBuild) {
   const case_ &c = GetParam();
-  dos::session_spec s;
+  dos::session_plan s;
   std::string error;
   ASSERT_TRUE(dos::parse_session(
       c.session, session::read_file(DOS_SESSIONS "/" + c.session + ".session"),

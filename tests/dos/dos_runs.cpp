@@ -63,7 +63,7 @@ void remove_tree(const std::string &dir) {
   nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-void put_files(const session_spec &s, const std::string &dir, bool dos) {
+void put_files(const session_plan &s, const std::string &dir, bool dos) {
   for (const auto &f : s.files)
     session::write_file(dir + "/" + (dos ? upper(f.first) : f.first), f.second);
 }
@@ -74,7 +74,7 @@ std::string exe_name(const std::string &program) {
 
 // A batch file that runs the program with its keys and output redirected
 // and leaves the exit status in STATUS (ERRORLEVEL n holds for n and more).
-std::string run_bat(const session_spec &s) {
+std::string run_bat(const session_plan &s) {
   std::string bat = "@ECHO OFF\r\n" + exe_name(s.program);
   for (const std::string &a : s.args)
     bat += " " + a;
@@ -101,7 +101,7 @@ std::string exe_path(const std::string &program) {
 
 bool dosbox_present() { return access(kDosbox, X_OK) == 0; }
 
-run_output run_host(const session_spec &s, const std::string &machine) {
+run_output run_host(const session_plan &s, const std::string &machine) {
   session::options o;
   o.dir = session::temp_dir();
   o.args = s.args;
@@ -124,7 +124,7 @@ run_output run_host(const session_spec &s, const std::string &machine) {
   return out;
 }
 
-run_output run_dosmachine(const session_spec &s) {
+run_output run_dosmachine(const session_plan &s) {
   session::options o;
   o.dir = session::temp_dir();
   o.args = {exe_path(s.program)};
@@ -144,7 +144,7 @@ run_output run_dosmachine(const session_spec &s) {
   return out;
 }
 
-run_output run_dosbox(const session_spec &s) {
+run_output run_dosbox(const session_plan &s) {
   std::string box = session::temp_dir(), c = box + "/c";
   mkdir(c.c_str(), 0755);
   session::write_file(c + "/" + exe_name(s.program),

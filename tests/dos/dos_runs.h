@@ -29,9 +29,9 @@ bool required();
 // The host program with the settings the comparison on machine needs:
 // ALL03_CARD=none for DOSBox (which has no card), else the virtual card,
 // both on the virtual clock.
-run_output run_host(const session_spec &s, const std::string &machine);
-run_output run_dosbox(const session_spec &s);
-run_output run_dosmachine(const session_spec &s);
+run_output run_host(const session_plan &s, const std::string &machine);
+run_output run_dosbox(const session_plan &s);
+run_output run_dosmachine(const session_plan &s);
 
 // DOS text output with each CR LF taken back to the LF the program wrote.
 std::string from_dos_text(const std::string &text);

@@ -81,8 +81,8 @@ std::string pattern_bytes(size_t size, unsigned seed) {
 }
 
 bool parse_session(const std::string &name, const std::string &text,
-                   session_spec *spec, std::string *error) {
-  spec->name = name;
+                   session_plan *plan, std::string *error) {
+  plan->name = name;
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -94,10 +94,10 @@ bool parse_session(const std::string &name, const std::string &text,
       continue;
     std::string why;
     if (key == "program") {
-      words >> spec->program;
+      words >> plan->program;
     } else if (key == "args" || key == "machines") {
       std::vector<std::string> &list =
-          key == "args" ? spec->args : spec->machines;
+          key == "args" ? plan->args : plan->machines;
       for (std::string w; words >> w;)
         list.push_back(w);
     } else if (key == "env") {
@@ -107,20 +107,20 @@ bool parse_session(const std::string &name, const std::string &text,
       if (eq == std::string::npos)
         why = "env takes NAME=VALUE";
       else
-        spec->env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        plan->env[kv.substr(0, eq)] = kv.substr(eq + 1);
     } else if (key == "file") {
       std::string file, kind, a, b;
       words >> file >> kind >> a >> b;
       if (kind == "hex")
-        spec->files[file] = hex_bytes(a);
+        plan->files[file] = hex_bytes(a);
       else if (kind == "pattern")
-        spec->files[file] =
+        plan->files[file] =
             pattern_bytes(strtoul(a.c_str(), nullptr, 10),
                           (unsigned)strtoul(b.c_str(), nullptr, 10));
       else
         why = "file takes hex or pattern";
     } else if (key == "keys") {
-      unescape(line.substr(line.find("keys") + 4), &spec->keys, &why);
+      unescape(line.substr(line.find("keys") + 4), &plan->keys, &why);
     } else {
       why = "unknown line";
     }
@@ -129,7 +129,7 @@ bool parse_session(const std::string &name, const std::string &text,
       return false;
     }
   }
-  if (spec->program != "avrprog" && spec->program != "mcsprog") {
+  if (plan->program != "avrprog" && plan->program != "mcsprog") {
     *error = name + ".session: program avrprog or mcsprog is missing";
     return false;
   }

@@ -18,7 +18,7 @@
 
 namespace dos {
 
-struct session_spec {
+struct session_plan {
   std::string name;  // the file's name without .session
   std::string program;
   std::vector<std::string> args;
@@ -30,7 +30,7 @@ struct session_spec {
 
 // False with a message naming the line when the file is not understood.
 bool parse_session(const std::string &name, const std::string &text,
-                   session_spec *spec, std::string *error);
+                   session_plan *plan, std::string *error);
 // Every *.session file of a folder, sorted by name.
 std::vector<std::string> session_files(const std::string &dir);
 

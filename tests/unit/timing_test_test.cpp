@@ -10,7 +10,6 @@
 #include "support/sleep.h"
 #include "tests/fake/fake_platform.h"
 
-
 namespace {
 
 // one_ms as the program gets it, from a calibration: 4096 units in 60
