@@ -50,12 +50,7 @@ void edit_base(void) {
     printf("Q) Quit\n");
     printf("\n");
     printf("Enter command: ");
-    flush_out();
-    key = key_get();
-    if (key >= 32 && key <= 126)
-      printf("%c\n", key);
-    if (key >= 'a' && key <= 'z')
-      key -= 'a' - 'A';
+    key = get_command_key(is_printable_key);
     if (key < KEY_EXT && hex_to_dec(key) >= 0) {
       set_base_address(get_tab_base(hex_to_dec(key)));
       if (test_base_address()) {

@@ -132,12 +132,7 @@ void edit_lock_fuse(void) {
     disp_lock_fuse();
     for (unsigned i = 0; i < sizeof edit_lines / sizeof edit_lines[0]; i++)
       printf("%s", edit_lines[i]);
-    flush_out();
-    int key = key_get();
-    if (key >= 32 && key <= 126)
-      printf("%c\n", key);
-    if (key >= 'a' && key <= 'z')
-      key -= 'a' - 'A';
+    int key = get_command_key(is_printable_key);
     if (key == 'Q')
       return;
     for (unsigned i = 0; i < sizeof edit_keys / sizeof edit_keys[0]; i++)

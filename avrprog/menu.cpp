@@ -59,23 +59,12 @@ static const struct menu_command commands[] = {
     {'}', dump},
 };
 
-// Echoes a printable key as typed; folds letters to capitals.
-static int read_command_key(void) {
-  flush_out();
-  int key = key_get();
-  if (key >= 32 && key <= 126)
-    printf("%c\n", key);
-  if (key >= 'a' && key <= 'z')
-    key -= 'a' - 'A';
-  return key;
-}
-
 void menu_loop(void) {
   for (;;) {
     clear_screen();
     for (unsigned i = 0; i < sizeof menu_lines / sizeof menu_lines[0]; i++)
       printf("%s", menu_lines[i]);
-    int key = read_command_key();
+    int key = get_command_key(is_printable_key);
     if (key == 'Q')
       return;
     for (unsigned i = 0; i < sizeof commands / sizeof commands[0]; i++)

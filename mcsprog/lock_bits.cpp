@@ -79,12 +79,7 @@ void edit_lock_bits(void) {
     print_lock_bits();
     for (unsigned i = 0; i < sizeof editor_lines / sizeof editor_lines[0]; i++)
       printf("%s", editor_lines[i]);
-    flush_out();
-    int key = key_get();
-    if (key < KEY_EXT && is_letter_or_digit(key))
-      printf("%c\n", key);
-    if (key >= 'a' && key <= 'z')
-      key -= 'a' - 'A';
+    int key = get_command_key(is_letter_or_digit);
     if (key == 'Q')
       return;
     for (unsigned i = 0; i < sizeof lock_keys / sizeof lock_keys[0]; i++)

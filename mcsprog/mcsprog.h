@@ -88,7 +88,6 @@ void edit_lock_bits(void);
 void set_model(int model);  // 1, 2 or 5: the model and its flash range
 void print_settings_line(void);
 void edit_model_and_voltage(void);
-int is_letter_or_digit(int key);
 
 // Buffer files.
 void read_flash_buf_from_file(void);

@@ -61,24 +61,13 @@ static void print_lines(const char *const *lines, unsigned count) {
     printf("%s", lines[i]);
 }
 
-// Echoes a printable key as typed; folds letters to capitals.
-static int read_command_key(void) {
-  flush_out();
-  int key = key_get();
-  if (key >= 32 && key <= 126)
-    printf("%c\n", key);
-  if (key >= 'a' && key <= 'z')
-    key -= 'a' - 'A';
-  return key;
-}
-
 void menu_loop(void) {
   for (;;) {
     clear_screen();
     print_lines(banner_lines, sizeof banner_lines / sizeof banner_lines[0]);
     print_settings_line();
     print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
-    int key = read_command_key();
+    int key = get_command_key(is_printable_key);
     if (key == 'Q')
       return;
     for (unsigned i = 0; i < sizeof commands / sizeof commands[0]; i++)

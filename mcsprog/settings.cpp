@@ -35,11 +35,6 @@ void print_settings_line(void) {
       long_delay ? "10ms" : "100us");
 }
 
-int is_letter_or_digit(int key) {
-  return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
-         (key >= 'a' && key <= 'z');
-}
-
 static void model_51(void) { set_model(1); }
 static void model_52(void) { set_model(2); }
 static void model_55(void) { set_model(5); }
@@ -79,12 +74,7 @@ void edit_model_and_voltage(void) {
     for (unsigned i = 0; i < sizeof settings_lines / sizeof settings_lines[0];
          i++)
       printf("%s", settings_lines[i]);
-    flush_out();
-    int key = key_get();
-    if (key < KEY_EXT && is_letter_or_digit(key))
-      printf("%c\n", key);
-    if (key >= 'a' && key <= 'z')
-      key -= 'a' - 'A';
+    int key = get_command_key(is_letter_or_digit);
     if (key == 'Q')
       return;
     for (unsigned i = 0; i < sizeof settings_keys / sizeof settings_keys[0];

@@ -5,6 +5,7 @@
 #include <stdio.h>
 
 #include "platform/platform.h"
+#include "support/all03ft.h"
 
 void clear_screen(void) {
   printf("\33[2J");
@@ -31,3 +32,20 @@ int wait_esc(void) {
 }
 
 void set_xy_pos(int x, int y) { printf("\33[%d;%dH", y, x); }
+
+int is_printable_key(int key) { return key >= 32 && key <= 126; }
+
+int is_letter_or_digit(int key) {
+  return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
+         (key >= 'a' && key <= 'z');
+}
+
+int get_command_key(int (*echoed)(int key)) {
+  flush_out();
+  int key = key_get();
+  if (echoed(key))
+    printf("%c\n", key);
+  if (key >= 'a' && key <= 'z')
+    key -= 'a' - 'A';
+  return key;
+}

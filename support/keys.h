@@ -22,6 +22,14 @@ int wait_enter(void);
 int wait_esc(void);
 void set_xy_pos(int x, int y);
 
+// Which keys a screen echoes when it reads its command key.
+int is_printable_key(int key);    // codes 32 to 126
+int is_letter_or_digit(int key);  // 0-9, A-Z, a-z
+// The command key of a menu or editing screen: the screen made visible,
+// one key read and echoed with "%c\n" when echoed(key) says so, then a
+// lower-case letter changed to its capital.
+int get_command_key(int (*echoed)(int key));
+
 // Editor state of one inputstr call.
 struct in_state {
   int x;
