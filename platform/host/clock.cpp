@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include "platform/host/host.h"
+#include "platform/host/time_of_day.h"
 #include "platform/platform.h"
 #include "sim/virtual_clock.h"
 
@@ -26,13 +27,7 @@ void host_spend_ns(uint64_t ns) {
 int32_t host_ticks(void) {
   if (host_settings().virtual_clock)
     return sim::bios_ticks_at(sim::VIRTUAL_START_NS + g_virtual_ns);
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm local;
-  localtime_r(&ts.tv_sec, &local);
-  uint64_t s =
-      (uint64_t)(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
-  return sim::bios_ticks_at(s * 1000000000ull + (uint64_t)ts.tv_nsec);
+  return system_bios_ticks();
 }
 
 int32_t bios_ticks(void) {

@@ -10,32 +10,20 @@
 #include <unistd.h>
 
 #include "platform/host/host.h"
-#include "platform/host/key_decode.h"
+#include "platform/host/terminal_keys.h"
 #include "platform/platform.h"
 #include "sim/card.h"
 #include "sim/events.h"
 
-// Time a lone Esc is given before it is taken for the start of a sequence.
-static const int ESC_WAIT_MS = 50;
-
 static bool g_tty_in, g_tty_out, g_saved;
 static struct termios g_found;
-static unsigned char g_pending[4];
-static int g_pending_count;
+static struct terminal_keys g_keys;
 
 void terminal_setup(void) {
   setvbuf(stdout, nullptr, _IONBF, 0);  // every print goes out at once
   g_tty_in = isatty(STDIN_FILENO);
   g_tty_out = isatty(STDOUT_FILENO);
-  if (g_tty_in && tcgetattr(STDIN_FILENO, &g_found) == 0) {
-    struct termios raw = g_found;
-    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO | ISIG | IEXTEN);
-    raw.c_iflag &= ~(tcflag_t)(ICRNL | INLCR | IGNCR | IXON);
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
-      g_saved = true;
-  }
+  g_saved = terminal_key_mode(&g_found);
 }
 
 void terminal_restore(void) {
@@ -86,51 +74,6 @@ static int next_byte(int wait_ms) {
   return c;
 }
 
-// Reads what follows ESC on a terminal. Returns the scan code, or 0 when
-// the bytes are no key sequence (they are then kept for the next reads).
-static int read_escape(void) {
-  char seq[24];
-  size_t len = 0;
-  for (;;) {
-    int c = next_byte(ESC_WAIT_MS);
-    if (c == -2)
-      break;
-    seq[len++] = (char)c;
-    int scan = decode_escape(seq, len);
-    if (scan > 0)
-      return scan;
-    if (scan == 0) {
-      if (len == 1) {  // ESC and an ordinary key: keep the key
-        g_pending[g_pending_count++] = (unsigned char)c;
-        return -1;
-      }
-      return 0;  // a sequence of no PC key: dropped
-    }
-    if (len == sizeof seq)
-      return 0;
-  }
-  return len == 0 ? -1 : 0;
-}
-
-static int terminal_key(void) {
-  for (;;) {
-    int c = next_byte(-1);
-    if (c == 127 || c == 8)
-      return 8;
-    if (c == '\n')
-      return 13;
-    if (c != 27)
-      return c;
-    int scan = read_escape();
-    if (scan < 0)
-      return 27;  // a lone Esc
-    if (scan > 0) {
-      g_pending[g_pending_count++] = (unsigned char)scan;
-      return 0;
-    }
-  }
-}
-
 // Waiting for a key with a live socket would leave a chip powered while
 // the user may pull it: the virtual card reports it as damage.
 static void check_socket_dead(void) {
@@ -145,16 +88,13 @@ static void check_socket_dead(void) {
 
 int con_getch(void) {
   host_init();
-  if (g_pending_count) {
-    int c = g_pending[0];
-    memmove(g_pending, g_pending + 1, (size_t)--g_pending_count);
-    return c;
+  if (!g_keys.pending_count) {
+    check_socket_dead();
+    fflush(stdout);
   }
-  check_socket_dead();
-  fflush(stdout);
   if (!g_tty_in)
     return next_byte(-1);
-  return terminal_key();
+  return terminal_key_byte(&g_keys, next_byte);
 }
 
 // A terminal's erase leaves the cursor where it was; the DOS console
