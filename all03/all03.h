@@ -71,6 +71,11 @@ void wr_id_f7_buf(int value);
 // Base address; the ports follow it at the next init_h.
 int get_base_address(void);
 void set_base_address(int address);
+// The command-line option "-bxxx" / "-Bxxx": the hexadecimal number after
+// the first two characters (as "%x" reads it) becomes the base address; with
+// no number the base address stays as it was. Returns 0 when arg is no such
+// option.
+int set_base_option(const char *arg);
 uint16_t get_tab_base(int n);
 uint16_t get_id_port(void);
 uint16_t get_data_port(void);

@@ -1,5 +1,8 @@
 // Register access of the ALL03 card and the shadow bytes of its write-only
 // registers. One card per process: all state is module-level.
+#include <stdio.h>
+#include <string.h>
+
 #include "all03/all03.h"
 #include "platform/platform.h"
 
@@ -74,6 +77,15 @@ void wr_id_f7_buf(int value) { id_f7 = (uint8_t)value; }
 
 int get_base_address(void) { return base; }
 void set_base_address(int address) { base = (uint16_t)address; }
+int set_base_option(const char *arg) {
+  if (strncmp(arg, "-b", 2) != 0 && strncmp(arg, "-B", 2) != 0)
+    return 0;
+  unsigned int v;
+  if (sscanf(arg + 2, "%x", &v) == 1)
+    set_base_address((int)(v & 0xFFFF));
+  return 1;
+}
+
 uint16_t get_tab_base(int n) { return tab_base[n & 15]; }
 uint16_t get_id_port(void) { return id_port; }
 uint16_t get_data_port(void) { return data_port; }

@@ -56,19 +56,6 @@ static const struct option_rule *exact_rule(const char *arg) {
   return 0;
 }
 
-// A name too long for the buffer keeps its first NAME_SIZE - 1 characters.
-static void set_name(char *name, const char *arg) {
-  strncpy(name, arg, NAME_SIZE - 1);
-  name[NAME_SIZE - 1] = 0;
-}
-
-// "-b" followed by no hexadecimal number leaves the base address as it was.
-static void set_base_option(const char *digits) {
-  unsigned int v;
-  if (sscanf(digits, "%x", &v) == 1)
-    set_base_address((int)(v & 0xFFFF));
-}
-
 void parse_options(int argc, char **argv, struct mcs_options *opt) {
   opt->skip_speed_test = 0;
   opt->help = 0;
@@ -79,10 +66,8 @@ void parse_options(int argc, char **argv, struct mcs_options *opt) {
       rule->apply(opt);
       if (opt->help)
         return;  // the arguments to its left are not looked at
-    } else if (strncmp(arg, "-b", 2) == 0 || strncmp(arg, "-B", 2) == 0) {
-      set_base_option(arg + 2);
-    } else {
-      set_name(flash_file_name, arg);
+    } else if (!set_base_option(arg)) {
+      set_file_name(flash_file_name, arg);
     }
   }
 }

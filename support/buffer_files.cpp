@@ -7,6 +7,11 @@
 #include "support/all03ft.h"
 #include "support/keys.h"
 
+void set_file_name(char *name, const char *text) {
+  strncpy(name, text, NAME_SIZE - 1);
+  name[NAME_SIZE - 1] = 0;
+}
+
 int get_file_name(const char *prompt, char *name) {
   int r = inputstr(0, 3, prompt, name, NAME_SIZE - 1, 40);
   printf("\n");
