@@ -132,6 +132,7 @@ void at90s8515::reset(const char *state_file, bool never_ready) {
   memset(changed_at_, 0, sizeof changed_at_);
   memset(foreign_, 0, sizeof foreign_);
   memset(over_, 0, sizeof over_);
+  checked_valid_ = false;
   osc_reported_ = false;
   mode_ = OFF;
   reset_ = RESET_LOW;
@@ -176,6 +177,10 @@ void at90s8515::settle(uint64_t now) {
 // Supplies on pins that are not the chip's own, and levels above the
 // absolute maximum ratings; each reported once while it lasts.
 void at90s8515::check_electrics(const pin_drive *pins) {
+  if (checked_valid_ && memcmp(checked_, pins, sizeof checked_) == 0)
+    return;
+  memcpy(checked_, pins, sizeof checked_);
+  checked_valid_ = true;
   for (int p = 1; p <= SOCKET_PINS; ++p) {
     const pin_drive &d = pins[p];
     bool foreign;

@@ -88,6 +88,9 @@ class at90s8515 : public socket_device {
   uint64_t changed_at_[SOCKET_PINS + 1];
   bool foreign_[SOCKET_PINS + 1];
   bool over_[SOCKET_PINS + 1];
+  // The pins as check_electrics last saw them: unchanged pins need no look.
+  pin_drive checked_[SOCKET_PINS + 1];
+  bool checked_valid_ = false;
   bool osc_reported_;
 
   chip_mode mode_;

@@ -26,7 +26,7 @@ card::card(uint16_t base)
     : base_(base), selected_(0), device_(nullptr), now_(0) {
   memset(regs_, 0, sizeof regs_);
   memset(pins_, 0, sizeof pins_);
-  recompute();
+  recompute(1, SOCKET_PINS);
 }
 
 void card::plug(socket_device *device) {
@@ -63,7 +63,18 @@ void card::write_reg(int id, uint8_t value) {
     return;
   }
   regs_[id] = value;
-  recompute();
+  // A per-pin register reaches the eight pins of its bank only.
+  int bank = -1;
+  if (id <= 0xE4)
+    bank = id - 0xE0;
+  else if (id >= 0xE8 && id <= 0xEC)
+    bank = id - 0xE8;
+  else if (id >= 0xF0 && id <= 0xF4)
+    bank = id - 0xF0;
+  if (bank >= 0)
+    recompute(bank * 8 + 1, bank * 8 + 8);
+  else
+    recompute(1, SOCKET_PINS);
 }
 
 uint8_t card::read_pins(int bank) {
@@ -82,49 +93,59 @@ uint8_t card::read_pins(int bank) {
   return v;
 }
 
-void card::recompute() {
-  pin_drive old[SOCKET_PINS + 1];
-  memcpy(old, pins_, sizeof old);
+// Vcc switch of a pin: register and bit, or register 0 where it has none.
+struct vcc_switch {
+  uint8_t id;
+  uint8_t bit;
+};
+
+static vcc_switch vcc_switch_of(int pin) {
+  for (int b = 0; b < 8; b++)
+    if (kVccPinsED[b] == pin)
+      return {0xED, (uint8_t)b};
+  for (int b = 0; b < 6; b++)
+    if (kVccPinsEE[b] == pin)
+      return {0xEE, (uint8_t)b};
+  return {0, 0};
+}
+
+void card::recompute(int first, int last) {
+  static vcc_switch vcc_of[SOCKET_PINS + 1];
+  static bool vcc_known;
+  if (!vcc_known) {
+    for (int p = 1; p <= SOCKET_PINS; ++p)
+      vcc_of[p] = vcc_switch_of(p);
+    vcc_known = true;
+  }
   uint8_t other = regs_[0xEF];
-  for (int p = 1; p <= SOCKET_PINS; ++p) {
+  float vcc = vcc_volts(), vhh = vhh_volts(), vop = vop_volts();
+  for (int p = first; p <= last; ++p) {
     int bank = (p - 1) / 8, b = (p - 1) % 8;
-    pin_drive &d = pins_[p];
+    pin_drive d;
     memset(&d, 0, sizeof d);
     d.logic = bit(regs_[0xE0 + bank], b);
     d.vop = bit(regs_[0xE8 + bank], b);
     d.vhh = bit(regs_[0xF0 + bank], b);
-  }
-  for (int b = 0; b < 8; ++b)
-    pins_[kVccPinsED[b]].vcc = bit(regs_[0xED], b);
-  for (int b = 0; b < 6; ++b)
-    pins_[kVccPinsEE[b]].vcc = bit(regs_[0xEE], b);
-  for (int b = 3; b < 8; ++b)
-    pins_[35 - b].vhh_c = bit(regs_[0xF5], b);
-  if (bit(other, 0)) {
-    pins_[11].ground = pins_[30].ground = true;
-  } else {
-    pins_[20].ground = true;
-  }
-  pins_[7].vop24 = bit(other, 1);
-  pins_[25].vop24 = bit(other, 2);
-  pins_[2].osc = pins_[3].osc = bit(other, 3);
-  pins_[18].osc = pins_[19].osc = bit(other, 4);
-
-  for (int p = 1; p <= SOCKET_PINS; ++p) {
-    pin_drive &d = pins_[p];
-    int sources = d.vcc + d.vop + d.vhh + d.vhh_c + d.vop24 + d.ground;
+    d.vcc = vcc_of[p].id && bit(regs_[vcc_of[p].id], vcc_of[p].bit);
+    d.vhh_c = p >= 28 && p <= 32 && bit(regs_[0xF5], 35 - p);
+    d.ground = bit(other, 0) ? (p == 11 || p == 30) : p == 20;
+    d.vop24 = (p == 7 && bit(other, 1)) || (p == 25 && bit(other, 2));
+    d.osc = ((p == 2 || p == 3) && bit(other, 3)) ||
+            ((p == 18 || p == 19) && bit(other, 4));
     if (d.ground)
       d.volts = 0.0f;
     else if (d.vhh || d.vhh_c)
-      d.volts = vhh_volts();
+      d.volts = vhh;
     else if (d.vcc)
-      d.volts = vcc_volts();
+      d.volts = vcc;
     else if (d.vop || d.vop24)
-      d.volts = vop_volts();
+      d.volts = vop;
     else
       d.volts = d.logic ? 5.0f : 0.0f;
     d.high = d.volts >= 2.0f;
-    const pin_drive &o = old[p];
+
+    const pin_drive &o = pins_[p];
+    int sources = d.vcc + d.vop + d.vhh + d.vhh_c + d.vop24 + d.ground;
     int old_sources = o.vcc + o.vop + o.vhh + o.vhh_c + o.vop24 + o.ground;
     if (sources > 1 && old_sources <= 1)
       report(EV_CARD, "pin %d: two sources connected at once (short)", p);
@@ -132,6 +153,7 @@ void card::recompute() {
     bool old_supplied = old_sources - o.ground > 0;
     if (supplied && !d.logic && !(old_supplied && !o.logic))
       report(EV_CARD, "pin %d: supply switched against a logic low output", p);
+    pins_[p] = d;
   }
   if (device_)
     device_->update(pins_, now_);

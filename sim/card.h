@@ -66,7 +66,7 @@ class card {
 
  private:
   void write_reg(int id, uint8_t value);
-  void recompute();
+  void recompute(int first, int last);  // pins first to last
   uint8_t read_pins(int bank);
 
   uint16_t base_;
