@@ -108,6 +108,7 @@ void at89c5x::insert(const at89_part &part, const char *state_file) {
   memset(&in_, 0, sizeof in_);
   enabled_since_ = NEVER;
   over_limit_ = 0;
+  seen_valid_ = false;
   reported_ = 0;
   pulse_ = pulse_spoiled_ = false;
   pulse_start_ = 0;
@@ -248,8 +249,13 @@ void at89c5x::abort_write(const char *why) {
 
 void at89c5x::update(const pin_drive *pins, uint64_t now_ns) {
   advance(now_ns);
-  check_damage(pins);
-  inputs in = sample(pins);
+  if (!seen_valid_ || memcmp(seen_, pins, sizeof seen_) != 0) {
+    memcpy(seen_, pins, sizeof seen_);
+    seen_valid_ = true;
+    check_damage(pins);
+    sampled_ = sample(pins);
+  }
+  inputs in = sampled_;
   if (!in.powered) {
     if (in_.powered) {
       if (cycle_)

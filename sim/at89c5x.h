@@ -102,9 +102,14 @@ class at89c5x : public socket_device {
   uint8_t locks_;  // bit n - 1: lock bit n programmed
 
   inputs in_;
+  inputs sampled_;          // sample() of seen_
   uint64_t enabled_since_;  // program enable level reached at
   uint64_t over_limit_;     // pins beyond their rating: bit p - 1
-  unsigned reported_;       // faults reported since power-up: bit per fault
+  // The pins as last sampled, and what they gave: unchanged pins need no
+  // second look.
+  pin_drive seen_[SOCKET_PINS + 1];
+  bool seen_valid_ = false;
+  unsigned reported_;  // faults reported since power-up: bit per fault
 
   // The PROG pulse in progress: what it started with.
   bool pulse_;
