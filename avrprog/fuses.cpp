@@ -130,8 +130,7 @@ void edit_lock_fuse(void) {
     clear_screen();
     printf("*** EDIT LOCK BITS AND FUSES *\n\n");
     disp_lock_fuse();
-    for (unsigned i = 0; i < sizeof edit_lines / sizeof edit_lines[0]; i++)
-      printf("%s", edit_lines[i]);
+    print_lines(edit_lines, sizeof edit_lines / sizeof edit_lines[0]);
     int key = get_command_key(is_printable_key);
     if (key == 'Q')
       return;

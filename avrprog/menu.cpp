@@ -62,8 +62,7 @@ static const struct menu_command commands[] = {
 void menu_loop(void) {
   for (;;) {
     clear_screen();
-    for (unsigned i = 0; i < sizeof menu_lines / sizeof menu_lines[0]; i++)
-      printf("%s", menu_lines[i]);
+    print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
     int key = get_command_key(is_printable_key);
     if (key == 'Q')
       return;

@@ -77,8 +77,7 @@ void edit_lock_bits(void) {
     clear_screen();
     printf("*** EDIT LOCK BITS ***\n\n");
     print_lock_bits();
-    for (unsigned i = 0; i < sizeof editor_lines / sizeof editor_lines[0]; i++)
-      printf("%s", editor_lines[i]);
+    print_lines(editor_lines, sizeof editor_lines / sizeof editor_lines[0]);
     int key = get_command_key(is_letter_or_digit);
     if (key == 'Q')
       return;

@@ -56,11 +56,6 @@ static const struct menu_command commands[] = {
     {'}', dump},
 };
 
-static void print_lines(const char *const *lines, unsigned count) {
-  for (unsigned i = 0; i < count; i++)
-    printf("%s", lines[i]);
-}
-
 void menu_loop(void) {
   for (;;) {
     clear_screen();

@@ -7,6 +7,7 @@
 #include "mcsprog/mcsprog.h"
 #include "platform/platform.h"
 #include "support/all03ft.h"
+#include "support/keys.h"
 
 static const char *const usage_lines[] = {
     "use: mcsprog [<option>] [<file_name>]\n",
@@ -21,8 +22,7 @@ static const char *const usage_lines[] = {
 };
 
 void display_help(void) {
-  for (unsigned i = 0; i < sizeof usage_lines / sizeof usage_lines[0]; i++)
-    printf("%s", usage_lines[i]);
+  print_lines(usage_lines, sizeof usage_lines / sizeof usage_lines[0]);
   plat_exit(1);
 }
 

@@ -71,9 +71,8 @@ void edit_model_and_voltage(void) {
     clear_screen();
     printf("*** EDIT MODEL -  Vpp - Tp ***\n\n");
     print_settings_line();
-    for (unsigned i = 0; i < sizeof settings_lines / sizeof settings_lines[0];
-         i++)
-      printf("%s", settings_lines[i]);
+    print_lines(settings_lines,
+                sizeof settings_lines / sizeof settings_lines[0]);
     int key = get_command_key(is_letter_or_digit);
     if (key == 'Q')
       return;
