@@ -13,19 +13,13 @@
 
 namespace {
 
+using fake::R;
 using fake::reg;
-
-reg W(int id, int v) { return {true, id, v}; }
-reg R(int id, int v) { return {false, id, v}; }
+using fake::W;
 
 class Signals : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake::reset();
-    set_base_address(DEFAULT_BASE);
-    init_h();
-    fake::clear_trace();
-  }
+  void SetUp() override { fake::reset_to_idle(); }
   // Port reads answer with the levels a chip would leave on the pins.
   static void answer(uint8_t data) {
     fake::set_reader([data](uint16_t) { return data; });

@@ -3,6 +3,7 @@
 #include <setjmp.h>
 #include <stdio.h>
 
+#include "all03/all03.h"
 #include "platform/platform.h"
 #include "sim/card.h"
 #include "sim/virtual_clock.h"
@@ -37,6 +38,13 @@ void reset() {
   g_units = 0;
   g_clears = g_flushes = g_disables = g_restores = 0;
   g_break_off = false;
+}
+
+void reset_to_idle() {
+  reset();
+  set_base_address(DEFAULT_BASE);
+  init_h();
+  g_trace.clear();
 }
 
 const std::vector<access> &trace() { return g_trace; }

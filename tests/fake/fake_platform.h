@@ -38,12 +38,18 @@ struct reg {
 
 // Back to a fresh machine: no card, empty trace and keys, ticks at 0.
 void reset();
+// reset(), then the hardware layer at the default base in its idle state
+// (init_h), with the trace emptied: where most register tests start.
+void reset_to_idle();
 
 const std::vector<access> &trace();
 void clear_trace();
 // The trace folded into register accesses (an id-port write followed by a
 // data-port write or read); accesses that do not pair up are skipped.
 std::vector<reg> regs();
+// A register write or read as a test expects it.
+inline reg W(int id, int value) { return {true, id, value}; }
+inline reg R(int id, int value) { return {false, id, value}; }
 std::vector<reg> reg_writes();
 std::string trace_text();  // "out 02e0 e5\n..." as the host trace prints it
 

@@ -8,17 +8,11 @@
 namespace {
 
 using fake::reg;
-
-reg W(int id, int v) { return {true, id, v}; }
+using fake::W;
 
 class Pins : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake::reset();
-    set_base_address(DEFAULT_BASE);
-    init_h();
-    fake::clear_trace();
-  }
+  void SetUp() override { fake::reset_to_idle(); }
 };
 
 // The socket pin table, Vcc column: register and bit, or 0 for none.

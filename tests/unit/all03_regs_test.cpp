@@ -10,12 +10,7 @@ using fake::access;
 
 class Regs : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake::reset();
-    set_base_address(DEFAULT_BASE);
-    init_h();
-    fake::clear_trace();
-  }
+  void SetUp() override { fake::reset_to_idle(); }
 };
 
 TEST_F(Regs, WriteAndReadRecordTheirTraffic) {

@@ -6,19 +6,13 @@
 #include "tests/fake/fake_platform.h"
 
 using fake::reg;
+using fake::W;
 
 namespace {
 
-reg W(int id, int v) { return {true, id, v}; }
-
 class Supply : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fake::reset();
-    set_base_address(DEFAULT_BASE);
-    init_h();
-    fake::clear_trace();
-  }
+  void SetUp() override { fake::reset_to_idle(); }
 };
 
 TEST_F(Supply, InitHWritesTwentyTwoRegistersInOrder) {
