@@ -3,9 +3,7 @@
 // as 8, and the terminal's key sequences as DOS gives extended keys (0, then
 // the scan code). Redirected input is passed on byte for byte.
 #include <errno.h>
-#include <poll.h>
 #include <stdio.h>
-#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -33,42 +31,8 @@ void terminal_restore(void) {
   }
 }
 
-// Time a blocked key read sleeps before it looks for a SIGTERM or SIGHUP
-// again: a signal that lands between the look and the read is not left
-// waiting for the next key.
-static const int SIGNAL_LOOK_MS = 100;
-
-// One byte of standard input; -1 when input has ended. With wait_ms >= 0
-// gives up after that long and returns -2.
-static int read_byte(int wait_ms) {
-  for (;;) {
-    host_check_signals();
-    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-    int slice =
-        (wait_ms >= 0 && wait_ms < SIGNAL_LOOK_MS) ? wait_ms : SIGNAL_LOOK_MS;
-    int r = poll(&p, 1, slice);
-    if (r == 0) {
-      if (wait_ms < 0)
-        continue;
-      wait_ms -= slice;
-      if (wait_ms <= 0)
-        return -2;
-      continue;
-    }
-    if (r < 0 && errno == EINTR)
-      continue;
-    unsigned char c;
-    ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1)
-      return c;
-    if (n < 0 && errno == EINTR)
-      continue;
-    return -1;
-  }
-}
-
 static int next_byte(int wait_ms) {
-  int c = read_byte(wait_ms);
+  int c = stdin_byte(wait_ms, host_check_signals);
   if (c == -1)
     host_shutdown(3, "standard input ended; the socket is left idle");
   return c;

@@ -1,5 +1,7 @@
 #include "platform/host/terminal_keys.h"
 
+#include <errno.h>
+#include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -7,6 +9,38 @@
 
 // Time a lone Esc is given before it is taken for the start of a sequence.
 static const int ESC_WAIT_MS = 50;
+
+// Time a blocked read sleeps before it runs look again: something that lands
+// between a look and the read is not left waiting for the next key.
+static const int LOOK_EVERY_MS = 100;
+
+int stdin_byte(int wait_ms, void (*look)(void)) {
+  for (;;) {
+    if (look)
+      look();
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int slice =
+        (wait_ms >= 0 && wait_ms < LOOK_EVERY_MS) ? wait_ms : LOOK_EVERY_MS;
+    int r = poll(&p, 1, slice);
+    if (r == 0) {
+      if (wait_ms < 0)
+        continue;
+      wait_ms -= slice;
+      if (wait_ms <= 0)
+        return -2;
+      continue;
+    }
+    if (r < 0 && errno == EINTR)
+      continue;
+    unsigned char c;
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n == 1)
+      return c;
+    if (n < 0 && errno == EINTR)
+      continue;
+    return -1;
+  }
+}
 
 bool terminal_key_mode(struct termios *found) {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, found) != 0)

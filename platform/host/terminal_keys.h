@@ -12,6 +12,11 @@
 // (>= 0) passed without one; wait_ms < 0 waits as long as it takes.
 typedef int (*byte_source)(int wait_ms);
 
+// One byte of standard input as byte_source gives it. look, when not null,
+// runs before every wait and at least every 100 ms while one lasts (the host
+// looks for SIGTERM and SIGHUP there).
+int stdin_byte(int wait_ms, void (*look)(void));
+
 struct terminal_keys {
   unsigned char pending[4];  // bytes read ahead: a scan code, a kept key
   int pending_count;

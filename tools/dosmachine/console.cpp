@@ -4,7 +4,6 @@
 // a PC keyboard gives extended keys (0, then the scan code). Redirected
 // input is passed on byte for byte.
 #include <errno.h>
-#include <poll.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,25 +20,7 @@ struct termios g_found;
 struct terminal_keys g_keys;
 
 // One byte of standard input; -1 at its end, -2 when wait_ms passed.
-int read_byte(int wait_ms) {
-  for (;;) {
-    if (wait_ms >= 0) {
-      struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-      int r = poll(&p, 1, wait_ms);
-      if (r == 0)
-        return -2;
-      if (r < 0 && errno == EINTR)
-        continue;
-    }
-    unsigned char c;
-    ssize_t n = read(STDIN_FILENO, &c, 1);
-    if (n == 1)
-      return c;
-    if (n < 0 && errno == EINTR)
-      continue;
-    return -1;
-  }
-}
+int read_byte(int wait_ms) { return stdin_byte(wait_ms, nullptr); }
 
 }  // namespace
 
