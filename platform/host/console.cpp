@@ -2,7 +2,6 @@
 // signals from keys (Ctrl-C arrives as 3), Enter as 13, Backspace and DEL
 // as 8, and the terminal's key sequences as DOS gives extended keys (0, then
 // the scan code). Redirected input is passed on byte for byte.
-#include <errno.h>
 #include <stdio.h>
 #include <termios.h>
 #include <unistd.h>
