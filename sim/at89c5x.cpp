@@ -28,22 +28,30 @@ namespace {
 const uint64_t US = 1000, MS = 1000 * US;
 const uint64_t NEVER = ~0ull;
 
-// Flash Programming and Verification Characteristics.
-const float VCC_MIN = 4.5f, VCC_MAX = 5.5f;    // VCC = 5.0 V +-10 %
-const float VPP_MIN = 11.5f, VPP_MAX = 12.5f;  // programming enable, 12 V parts
-const float EA_LOGIC_MAX = VCC_MAX + 0.5f;     // VIH up to VCC + 0.5 V
-const uint64_t T_SHGL = 10 * US;               // VPP setup to PROG low, min
-const uint64_t T_GHSL = 10 * US;               // VPP hold after PROG, min
-const uint64_t T_GLGH_MIN = 1 * US;            // PROG width, min
-const uint64_t T_GLGH_MAX = 110 * US;          // PROG width, max
-// The byte write "typically takes no more than 1.5 ms"; tWC <= 2.0 ms.
+// Flash Programming and Verification Characteristics. Where the limit comes
+// from: [datasheet] read in the part's own datasheet; [sibling] read in the
+// datasheet of a sibling part; [assumed] the table as remembered from the
+// AT89C51/52 datasheets, not seen in a copy at hand.
+const float VCC_MIN = 4.5f, VCC_MAX = 5.5f;  // VCC = 5 V +-10 % [assumed]
+// Programming enable of the 12 V parts [assumed].
+const float VPP_MIN = 11.5f, VPP_MAX = 12.5f;
+const float EA_LOGIC_MAX = VCC_MAX + 0.5f;  // VIH up to VCC + 0.5 V [assumed]
+const uint64_t T_SHGL = 10 * US;     // VPP setup to PROG low, min [assumed]
+const uint64_t T_GHSL = 10 * US;     // VPP hold after PROG, min [assumed]
+const uint64_t T_GLGH_MIN = 1 * US;  // PROG width, min [assumed]
+// PROG width, max [assumed]. A longer pulse still programs the byte: the
+// write cycle starts when PROG rises. It is a warning, not a lost byte.
+const uint64_t T_GLGH_MAX = 110 * US;
+// The byte write "typically takes no more than 1.5 ms" [datasheet];
+// tWC <= 2.0 ms [assumed].
 const uint64_t T_WC = 1500 * US;
-// Chip erase holds ALE/PROG low for 10 ms. A programmer times it with a
-// delay loop calibrated against the BIOS tick (one tick in 50 to 100), so
-// a pulse up to 5 % short is taken as meant for 10 ms.
+// Chip erase holds ALE/PROG low for 10 ms [sibling: AT89C4051]. A
+// programmer times it with a delay loop calibrated against the BIOS tick
+// (one tick in 50 to 100), so a pulse up to 5 % short is taken as meant for
+// 10 ms [our assumption].
 const uint64_t T_ERASE_MIN = 9500 * US;
-// Absolute maximum rating: -1.0 V to +7.0 V on any pin. Only the EA/VPP
-// pin of the 12 V parts takes the 12 V programming enable.
+// Absolute maximum rating: -1.0 V to +7.0 V on any pin [assumed]. Only the
+// EA/VPP pin of the 12 V parts takes the 12 V programming enable.
 const float PIN_ABS_MAX = 7.0f;
 
 // Socket pins of the signals (chip pin n in socket pin n).
@@ -197,16 +205,28 @@ void at89c5x::check_damage(const pin_drive *pins) {
   over_limit_ = over;
 }
 
-void at89c5x::protocol(fault f, const char *fmt, ...) {
+void at89c5x::report_once(event_kind kind, fault f, const char *fmt,
+                          va_list ap) {
   if (reported_ & (1u << f))
     return;  // once a power-up is enough
   reported_ |= 1u << f;
   char text[200];
+  vsnprintf(text, sizeof text, fmt, ap);
+  report(kind, "%s: %s", part_->name, text);
+}
+
+void at89c5x::protocol(fault f, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  report_once(EV_PROTOCOL, f, fmt, ap);
   va_end(ap);
-  report(EV_PROTOCOL, "%s: %s", part_->name, text);
+}
+
+void at89c5x::warning(fault f, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  report_once(EV_WARNING, f, fmt, ap);
+  va_end(ap);
 }
 
 void at89c5x::advance(uint64_t now_ns) {
@@ -373,13 +393,18 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
     locks_ = 0;
     return;
   }
-  if (width < T_GLGH_MIN || width > T_GLGH_MAX) {
+  if (width < T_GLGH_MIN) {
     protocol(F_WIDTH,
-             "%s with PROG low for %.3f ms; tGLGH allows 1 to "
-             "110 us; nothing written",
+             "%s with PROG low for %.3f ms; tGLGH needs at least 1 us; "
+             "nothing written",
              what, (double)width / MS);
     return;
   }
+  if (width > T_GLGH_MAX)
+    warning(F_LONG_PULSE,
+            "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
+            "tGLGH; written all the same",
+            what, (double)width / MS);
   if (code && lock_bit(1))
     return;  // lock bit 1: further programming off
   if (code && code_[p.address] != 0xFF) {
@@ -438,11 +463,10 @@ uint64_t at89c5x::pulls_low(uint64_t now_ns) {
 
 namespace {
 
-at89c5x g_socket(kParts[0]);
-
 socket_device *make(const char *name, const char *state_file) {
-  g_socket.insert(*find_at89_part(name), state_file);
-  return &g_socket;
+  static at89c5x socket(kParts[0]);
+  socket.insert(*find_at89_part(name), state_file);
+  return &socket;
 }
 
 }  // namespace

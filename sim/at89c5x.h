@@ -7,9 +7,11 @@
 #ifndef SIM_AT89C5X_H
 #define SIM_AT89C5X_H
 
+#include <stdarg.h>
 #include <stdint.h>
 
 #include "sim/card.h"
+#include "sim/events.h"
 
 namespace sim {
 
@@ -69,6 +71,7 @@ class at89c5x : public socket_device {
     F_VPP_HOLD,
     F_NON_BLANK,
     F_ABORTED,
+    F_LONG_PULSE,
     F_KINDS
   };
   struct inputs {
@@ -92,7 +95,10 @@ class at89c5x : public socket_device {
   void start_write(uint64_t now_ns);
   void finish_write();
   void abort_write(const char *why);
+  void report_once(event_kind kind, fault f, const char *fmt, va_list ap);
   void protocol(fault f, const char *fmt, ...)
+      __attribute__((format(printf, 3, 4)));
+  void warning(fault f, const char *fmt, ...)
       __attribute__((format(printf, 3, 4)));
   uint8_t output(uint64_t now_ns) const;
 

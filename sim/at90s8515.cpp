@@ -58,47 +58,69 @@ enum {
 
 const uint8_t kSignature[3] = {0x1E, 0x93, 0x01};
 
-// Parallel programming characteristics, in ns.
-const uint64_t T_DVXH = 67;          // data and control setup before XTAL1 high
-const uint64_t T_XHXL = 67;          // XTAL1 pulse width high
-const uint64_t T_XLDX = 67;          // data and control hold after XTAL1 low
-const uint64_t T_XLWL = 67;          // XTAL1 low to WR low
-const uint64_t T_BVWL = 67;          // BS valid to WR low
-const uint64_t T_RHBX = 67;          // BS hold after RDY/BSY high
-const uint64_t T_WLWH = 67;          // WR pulse width low, byte writes
-const uint64_t T_XLOL = 67;          // XTAL1 low to OE low
-const uint64_t T_OLDV = 20;          // OE low to DATA valid (max)
-const uint64_t T_WLRH = 700000;      // WR low to RDY/BSY high: 0.5, 0.7, 0.9 ms
-const uint64_t T_WLWH_CE = 5000000;  // chip erase pulse: min 5 (typ 10) ms
-const uint64_t T_WLWH_PFB = 1000000;  // fuse pulse: min 1.0 (typ 1.5) ms
+// Parallel programming characteristics, in ns. Where each limit comes
+// from: [datasheet] the AT90S4414/8515 datasheet; [sibling] the identical
+// tables of the AT90S1200, AT90S4433 and ATmega103 (the 8515's own page was
+// not at hand); [assumed] neither seen.
+const uint64_t T_DVXH =
+    67;  // data and control setup before XTAL1 high [sibling]
+const uint64_t T_XHXL = 67;  // XTAL1 pulse width high [sibling]
+const uint64_t T_XLDX = 67;  // data and control hold after XTAL1 low [sibling]
+const uint64_t T_XLWL = 67;  // XTAL1 low to WR low [sibling]
+const uint64_t T_BVWL = 67;  // BS valid to WR low [sibling]
+const uint64_t T_RHBX = 67;  // BS hold after RDY/BSY high [sibling]
+const uint64_t T_WLWH = 67;  // WR pulse width low, byte writes [sibling]
+const uint64_t T_XLOL = 67;  // XTAL1 low to OE low [sibling]
+const uint64_t T_OLDV = 20;  // OE low to DATA valid, max [sibling]
+// WR low to RDY/BSY high: 0.5, 0.7, 0.9 ms [sibling].
+const uint64_t T_WLRH = 700000;
+// Chip erase pulse: min 5, typ 10, max 15 ms [sibling].
+const uint64_t T_WLWH_CE = 5000000;
+const uint64_t T_WLWH_CE_MAX = 15000000;
+// Fuse pulse: min 1.0, typ 1.5, max 1.8 ms [sibling].
+const uint64_t T_WLWH_PFB = 1000000;
+const uint64_t T_WLWH_PFB_MAX = 1800000;
 // Entering programming mode: RESET and BS low at least 100 ns before 12 V
-// on RESET, and no activity on BS for 100 ns after it.
+// on RESET, and no activity on BS for 100 ns after it [datasheet].
 const uint64_t T_RESET_LOW = 100;
 const uint64_t T_BS_QUIET = 100;
 // Reset delay time-out tTOUT at 5 V: FSTRT programmed 1K, unprogrammed 16K
-// watchdog cycles. A RESET that passes through a logic 1 on its way to
-// 12 V still holds the part in reset until this has run out.
+// watchdog cycles [assumed]. A RESET that passes through a logic 1 on its
+// way to 12 V still holds the part in reset until this has run out.
 const uint64_t T_TOUT_FSTRT = 1000000;
 const uint64_t T_TOUT = 16000000;
 
 // Levels, in V.
-const float V_IH = 2.0f;                       // what the card reads as 1
-const float VPP_MIN = 11.5f, VPP_MAX = 12.5f;  // programming enable voltage
-const float VCC_MIN = 4.5f, VCC_MAX = 5.5f;    // VCC = 5 V +-10 %
+const float V_IH = 2.0f;  // what the card reads as 1
+// Programming enable voltage on RESET [datasheet].
+const float VPP_MIN = 11.5f, VPP_MAX = 12.5f;
+const float VCC_MIN = 4.5f, VCC_MAX = 5.5f;  // VCC = 5 V +-10 % [sibling]
 // Absolute maximum ratings: RESET 13.0 V; operating voltage 6.6 V; any
-// other pin VCC + 0.5 V.
+// other pin VCC + 0.5 V [assumed].
 const float RESET_ABS_MAX = 13.0f;
 const float VCC_ABS_MAX = 6.6f;
 const float PIN_ABS_MAX = VCC_ABS_MAX + 0.5f;
 
+void chip_report(event_kind kind, const char *fmt, va_list ap) {
+  char text[200];
+  vsnprintf(text, sizeof text, fmt, ap);
+  report(kind, "AT90S8515: %s", text);
+}
+
 void protocol(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void protocol(const char *fmt, ...) {
-  char text[200];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  chip_report(EV_PROTOCOL, fmt, ap);
   va_end(ap);
-  report(EV_PROTOCOL, "AT90S8515: %s", text);
+}
+
+void warning(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  chip_report(EV_WARNING, fmt, ap);
+  va_end(ap);
 }
 
 bool supplied(const pin_drive &d) {
@@ -546,6 +568,11 @@ void at90s8515::wr_rise(uint64_t now) {
             "(1.0 ms)",
             (double)width / 1e6);
       } else if (!locked()) {  // lock bit 1 also disables fuse programming
+        if (width > T_WLWH_PFB_MAX)
+          warning(
+              "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of "
+              "tWLWH_PFB; written all the same",
+              (double)width / 1e6);
         mem_.fuses = (uint8_t)(~(FUSE_SPIEN | FUSE_FSTRT) |
                                (data_low_ & (FUSE_SPIEN | FUSE_FSTRT)));
       }
@@ -555,6 +582,11 @@ void at90s8515::wr_rise(uint64_t now) {
         protocol("chip erase pulse of %.3f ms, shorter than tWLWH_CE (5 ms)",
                  (double)width / 1e6);
       } else {  // the lock bits go last, once the arrays are erased
+        if (width > T_WLWH_CE_MAX)
+          warning(
+              "chip erase pulse of %.3f ms, beyond the 15 ms maximum of "
+              "tWLWH_CE; erased all the same",
+              (double)width / 1e6);
         memset(mem_.flash, 0xFF, sizeof mem_.flash);
         memset(mem_.eeprom, 0xFF, sizeof mem_.eeprom);
         mem_.lock = FACTORY_LOCK;

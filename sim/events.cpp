@@ -34,7 +34,7 @@ void clear_events(void) {
 
 const char *event_kind_name(event_kind kind) {
   static const char *const names[EV_KINDS] = {"protocol error", "DAMAGE",
-                                              "card fault"};
+                                              "card fault", "warning"};
   return names[kind];
 }
 

@@ -1,12 +1,20 @@
 // What the virtual card and chips report when a sequence goes wrong: a
 // protocol error (the chip ignores what it was given), damage (a real chip
-// or card would now be harmed), or a card fault (sources fighting on a pin).
+// or card would now be harmed), a card fault (sources fighting on a pin),
+// or a warning (a datasheet limit passed that a real chip survives: it
+// still does what it was told).
 #ifndef SIM_EVENTS_H
 #define SIM_EVENTS_H
 
 namespace sim {
 
-enum event_kind { EV_PROTOCOL = 0, EV_DAMAGE = 1, EV_CARD = 2, EV_KINDS = 3 };
+enum event_kind {
+  EV_PROTOCOL = 0,
+  EV_DAMAGE = 1,
+  EV_CARD = 2,
+  EV_WARNING = 3,
+  EV_KINDS = 4
+};
 
 typedef void (*event_sink)(event_kind kind, const char *text);
 

@@ -182,6 +182,8 @@ TEST(McsChip, FiveVoltProgramming) {
 // The 10 ms pulse is beyond the 110 us the datasheet allows a code byte or
 // lock bit write (tGLGH); the part does not take it. Chip erase takes 10 ms
 // in either setting.
+// A 10 ms pulse is far beyond the 110 us that tGLGH allows, but the chips
+// take it: each byte and the lock bit are written, with a warning.
 TEST(McsChip, TenMillisecondPulseOption) {
   std::string image = pattern(16, 1);
   for (const char *how : {"-l", "settings"}) {
@@ -198,14 +200,18 @@ TEST(McsChip, TenMillisecondPulseOption) {
     expect_safe(o, true);
     EXPECT_TRUE(o.has("Programming pulse (Tp): 10ms\n")) << how;
     EXPECT_TRUE(o.has("Flash is blank\nOK\n")) << how;
-    EXPECT_TRUE(o.has("Errors: " + std::to_string(non_ff(image)) + "\nOK\n"))
-        << how;
-    EXPECT_EQ(o.chip.code, std::string(8192, '\xff')) << how;
-    EXPECT_EQ(o.chip.locks, 0) << how;
-    EXPECT_NE(o.r.err.find("code byte write with PROG low for 9.9"),
+    EXPECT_TRUE(o.has("Errors: 0\nOK\n")) << how;
+    EXPECT_EQ(o.chip.code, image + std::string(8192 - 16, '\xff')) << how;
+    EXPECT_EQ(o.chip.locks, 1) << how;
+    EXPECT_EQ(o.r.err.find("protocol error"), std::string::npos) << o.r.err;
+    EXPECT_NE(o.r.err.find("warning: at89c52: code byte write with PROG low "
+                           "for 9.9"),
               std::string::npos)
         << o.r.err;
-    EXPECT_NE(o.r.err.find("tGLGH allows 1 to 110 us"), std::string::npos);
+    EXPECT_NE(o.r.err.find("warning: at89c52: lock bit 1 write with PROG low "
+                           "for 9.9"),
+              std::string::npos)
+        << o.r.err;
   }
 }
 

@@ -269,27 +269,32 @@ TEST_F(At89, TwelveVoltsOnAnyOtherPinIsDamage) {
   EXPECT_EQ(damage(), 0);
 }
 
+// Below tGLGH's 1 us nothing is written; beyond its 110 us the byte is
+// written and the long pulse is a warning.
 TEST_F(At89, ProgWidthOfAByteWrite) {
   struct {
     uint64_t access_ns, low_us;
-    bool written;
+    bool written, warned;
   } cases[] = {
-      {1000, 0, true},     // two accesses: 2 us
-      {1000, 98, true},    // the 100 us of fdelay_ms(0.1) and a register write
-      {1000, 108, true},   // 110 us, tGLGH max
-      {1000, 110, false},  // 112 us
-      {1000, 9990, false}, {200, 0, false},  // 0.4 us, below tGLGH min 1 us
+      {1000, 0, true, false},    // two accesses: 2 us
+      {1000, 98, true, false},   // fdelay_ms(0.1) and a register write
+      {1000, 108, true, false},  // 110 us, tGLGH max
+      {1000, 110, true, true},   // 112 us
+      {1000, 9990, true, true},  // the 10 ms pulse of mcsprog -l
+      {200, 0, false, false},    // 0.4 us, below tGLGH min 1 us
   };
   for (const auto &c : cases) {
     sim::clear_events();
     insert("at89c52");
     prog.access_ns = c.access_ns;
-    prog.write_byte(0x100, 0x12, c.low_us);
+    bool ready = prog.write_byte(0x100, 0x12, c.low_us);
     prog.access_ns = 1000;
+    EXPECT_EQ(ready, true) << c.low_us;
     EXPECT_EQ(chip.code(0x100), c.written ? 0x12 : 0xFF)
         << c.low_us << " us at " << c.access_ns << " ns an access";
     EXPECT_EQ(protocol_errors(), c.written ? 0 : 1) << c.low_us;
-    if (!c.written) {
+    EXPECT_EQ(sim::event_count(sim::EV_WARNING), c.warned ? 1 : 0) << c.low_us;
+    if (!c.written || c.warned) {
       EXPECT_NE(last().find("tGLGH"), std::string::npos) << last();
     }
   }
@@ -299,7 +304,8 @@ TEST_F(At89, ChipEraseNeedsTenMillisecondsAndClearsLockBits) {
   struct {
     uint64_t low_us;
     bool erased;
-  } cases[] = {{9998, true}, {9908, true}, {9000, false}, {100, false}};
+  } cases[] = {
+      {9998, true}, {9908, true}, {9000, false}, {5000, false}, {100, false}};
   for (const auto &c : cases) {
     sim::clear_events();
     insert("at89c52");

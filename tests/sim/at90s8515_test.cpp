@@ -451,6 +451,14 @@ TEST(At90s8515Pulse, FuseWriteNeedsTWLWH_PFBAndMayUnprogram) {
   b.write_fuses(0xFF, 1500 * US);  // a 1 unprograms a fuse
   EXPECT_EQ(b.read_fuse_lock(), 0xFF);
   EXPECT_EQ(protocol_errors(), 1);
+  EXPECT_EQ(sim::event_count(sim::EV_WARNING), 0);
+  // Beyond the 1.8 ms maximum the fuses are written, with a warning.
+  b.write_fuses(0xDE, 2500 * US);
+  EXPECT_EQ(b.read_fuse_lock(), 0xDE);
+  EXPECT_EQ(protocol_errors(), 1);
+  EXPECT_EQ(sim::event_count(sim::EV_WARNING), 1);
+  EXPECT_NE(std::string(sim::last_event()).find("tWLWH_PFB"),
+            std::string::npos);
 }
 
 TEST(At90s8515Pulse, ChipEraseNeedsTWLWH_CEAndKeepsTheFuses) {
@@ -469,6 +477,14 @@ TEST(At90s8515Pulse, ChipEraseNeedsTWLWH_CEAndKeepsTheFuses) {
   EXPECT_EQ(b.mem().lock, 0xFF);
   EXPECT_EQ(b.mem().fuses, 0xDE);
   EXPECT_TRUE(b.ready());
+  EXPECT_EQ(sim::event_count(sim::EV_WARNING), 0);
+  // Beyond the 15 ms maximum the chip is erased, with a warning.
+  b.mem().flash[100] = 0x00;
+  b.erase(40 * MS);
+  EXPECT_EQ(b.mem().flash[100], 0xFF);
+  EXPECT_EQ(protocol_errors(), 1);
+  EXPECT_EQ(sim::event_count(sim::EV_WARNING), 1);
+  EXPECT_NE(std::string(sim::last_event()).find("tWLWH_CE"), std::string::npos);
 }
 
 // --- Lock modes ----------------------------------------------------------
