@@ -43,16 +43,18 @@ const chip_entry *chip_table(int *count) {
   return kChips;
 }
 
+const chip_entry *find_chip(const char *name) {
+  for (const chip_entry &c : kChips)
+    if (strcmp(c.name, name) == 0)
+      return &c;
+  return nullptr;
+}
+
 bool make_chip(const char *name, const char *state_file,
                socket_device **device) {
-  for (const chip_entry &c : kChips) {
-    if (strcmp(c.name, name) == 0) {
-      *device = c.make(state_file);
-      return true;
-    }
-  }
-  *device = nullptr;
-  return false;
+  const chip_entry *c = find_chip(name);
+  *device = c ? c->make(state_file) : nullptr;
+  return c != nullptr;
 }
 
 }  // namespace sim

@@ -15,6 +15,8 @@ struct chip_entry {
 
 // Known names, "none" (an empty socket) first.
 const chip_entry *chip_table(int *count);
+// The entry of that name, or null.
+const chip_entry *find_chip(const char *name);
 // True when name is known; *device is null for an empty socket.
 bool make_chip(const char *name, const char *state_file,
                socket_device **device);

@@ -16,21 +16,6 @@
 static const int LIST_FIRST = 0x200, LIST_STEP = 0x10, LIST_COUNT = 16;
 static const int DATA_PORT_OFFSET = 2;
 
-static int g_argc;
-static char **g_argv;
-
-// glibc hands the program's arguments to the entries of .init_array.
-static void keep_args(int argc, char **argv, char **) {
-  g_argc = argc;
-  g_argv = argv;
-}
-__attribute__((section(".init_array"),
-               used)) static void (*const keep_args_entry)(int, char **,
-                                                           char **) = keep_args;
-
-int host_argc(void) { return g_argc; }
-char *const *host_argv(void) { return g_argv; }
-
 static bool is_help(const char *a) {
   return strcmp(a, "-h") == 0 || strcmp(a, "-H") == 0;
 }

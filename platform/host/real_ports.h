@@ -18,8 +18,4 @@ bool real_ports_open(int argc, char *const *argv, char *error, size_t size);
 void real_port_out(uint16_t port, uint8_t value);
 uint8_t real_port_in(uint16_t port);
 
-// The program's own arguments, kept at start for the port set.
-int host_argc(void);
-char *const *host_argv(void);
-
 #endif

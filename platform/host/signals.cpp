@@ -10,8 +10,7 @@
 #include "all03/all03.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
-
-void host_close_machine(void);
+#include "sim/machine.h"
 
 static const int kQuitSignals[] = {SIGTERM, SIGHUP};
 static const int kBreakSignals[] = {SIGINT, SIGQUIT};
@@ -24,13 +23,13 @@ static bool g_leaving;
 static void on_quit_signal(int sig) { g_signal = sig; }
 
 static void restore_all(void) {
-  terminal_restore();
+  console_close();
   signals_restore();
 }
 
 static void at_exit(void) {
   if (!g_leaving)
-    host_close_machine();
+    sim::machine_close();
   restore_all();
 }
 
@@ -59,7 +58,6 @@ void signals_restore(void) {
 }
 
 void break_disable(void) {
-  host_init();
   if (g_break_off)
     return;
   struct sigaction ignore = {};
@@ -82,7 +80,7 @@ void host_shutdown(int status, const char *why) {
   if (!g_leaving) {
     g_leaving = true;
     init_h();
-    host_close_machine();
+    sim::machine_close();
   }
   restore_all();
   if (why)
@@ -97,7 +95,7 @@ void host_check_signals(void) {
   int sig = g_signal;
   g_leaving = true;
   init_h();
-  host_close_machine();
+  sim::machine_close();
   restore_all();
   fflush(stdout);
   // Die of the signal, as the sender expects, with its default action.
@@ -106,7 +104,4 @@ void host_check_signals(void) {
   _exit(128 + sig);
 }
 
-void plat_exit(int status) {
-  host_init();
-  exit(status);
-}
+void plat_exit(int status) { exit(status); }

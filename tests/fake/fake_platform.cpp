@@ -6,7 +6,7 @@
 #include "all03/all03.h"
 #include "platform/platform.h"
 #include "sim/card.h"
-#include "sim/virtual_clock.h"
+#include "sim/clock.h"
 
 namespace fake {
 namespace {

@@ -1,6 +1,7 @@
 // An emulated DOS PC for the 16-bit builds: a real-mode 386 (unicorn), the
 // DOS and BIOS services the programs use, and the virtual ALL03 card on the
-// I/O ports, set up from the same environment variables as the host build.
+// I/O ports: the virtual machine of sim/machine.h, set up from the same
+// environment variables as the host build.
 #ifndef TOOLS_DOSMACHINE_DOS_MACHINE_H
 #define TOOLS_DOSMACHINE_DOS_MACHINE_H
 
@@ -10,8 +11,6 @@
 
 #include <string>
 #include <vector>
-
-#include "platform/host/host.h"
 
 namespace dosm {
 
@@ -31,7 +30,6 @@ struct layout {
 struct machine {
   uc_engine *uc = nullptr;
   std::string program;  // "avrprog" or "mcsprog": the .EXE's name
-  host_config cfg{};
   layout at{};
   uint32_t loop_unit = 0;  // linear address watched for the virtual clock
   bool running = true;
@@ -59,19 +57,9 @@ std::string read_string(machine &m, uint16_t seg, uint16_t off);
 uint32_t get_vector(machine &m, uint8_t n);
 void set_vector(machine &m, uint8_t n, uint32_t seg_off);
 
-// Services (dos_services.cpp, bios.cpp) and the I/O bus (card_bus.cpp).
+// Services (dos_services.cpp, bios.cpp).
 void int21(machine &m);
 void int1a(machine &m);
-bool card_bus_open(machine &m, std::string *error);
-uint8_t bus_in(machine &m, uint16_t port);
-void bus_out(machine &m, uint16_t port, uint8_t value);
-void card_bus_close(machine &m);
-bool socket_dead_check(machine &m);
-
-// The clock (clock.cpp): the card's time and the BIOS tick count.
-uint64_t now_ns(const machine &m);
-void spend_ns(const machine &m, uint64_t ns);
-int32_t ticks(const machine &m);
 
 // Console (console.cpp): the terminal in raw mode while the machine runs;
 // key bytes as DOS service 08h gives them, -1 when input has ended.

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "sim/machine.h"
 #include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
@@ -102,7 +103,7 @@ void ctrl_c(machine &m) {
 }
 
 void key_input(machine &m, bool check_break) {
-  socket_dead_check(m);
+  sim::machine_key_wait();
   int c = console_key();
   if (c < 0) {
     fprintf(stderr, "%s: standard input ended; the machine is stopped\n",

@@ -11,12 +11,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "sim/virtual_clock.h"
+#include "sim/clock.h"
+#include "sim/machine.h"
+#include "sim/settings.h"
 #include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
-
-bool read_settings(machine &m, std::string *error);
 
 namespace {
 
@@ -41,7 +41,7 @@ uint32_t on_in(uc_engine *uc, uint32_t port, int size, void *data) {
   machine &m = *(machine *)data;
   if (size != 1)
     fail(m, "IN of %d bytes from port %04x", size, port);
-  return bus_in(m, (uint16_t)port);
+  return sim::machine_in((uint16_t)port);
 }
 
 void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
@@ -50,13 +50,17 @@ void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
   machine &m = *(machine *)data;
   if (size != 1)
     fail(m, "OUT of %d bytes to port %04x", size, port);
-  bus_out(m, (uint16_t)port, (uint8_t)value);
+  sim::machine_out((uint16_t)port, (uint8_t)value);
 }
 
+// A pass of the program's delay loop takes the machine's clock one loop
+// pass: the emulated CPU keeps the host build's pace.
 void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
-  (void)uc, (void)address, (void)size;
-  spend_ns(*(machine *)data, sim::LOOP_UNIT_NS);
+  (void)uc, (void)address, (void)size, (void)data;
+  sim::clock_loop_pass();
 }
+
+const char *env(const char *name) { return getenv(name); }
 
 void on_signal(int sig) {
   console_restore();
@@ -191,13 +195,16 @@ int run(int argc, char **argv) {
   machine m;
   m.program = program_name(exe);
   std::string error;
-  if (!read_settings(m, &error)) {
-    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
+  char text[512];
+  sim::settings settings;
+  if (!sim::parse_settings(m.program.c_str(), env, &settings, text,
+                           sizeof text)) {
+    fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
   uint32_t offset;
   bool have_map = find_loop_unit(map, &offset);
-  if (m.cfg.virtual_clock && !have_map) {
+  if (settings.virtual_clock && !have_map) {
     fprintf(stderr, "%s: ALL03_CLOCK=virtual needs loop_unit from %s\n",
             m.program.c_str(), map.c_str());
     return 2;
@@ -214,8 +221,10 @@ int run(int argc, char **argv) {
   }
   if (have_map)
     m.loop_unit = linear(m.at.cs, offset);
-  if (!card_bus_open(m, &error)) {
-    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
+  // No real card's ports here: ALL03_CARD=ports is refused.
+  if (!sim::machine_open(m.program.c_str(), settings, nullptr, text,
+                         sizeof text)) {
+    fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
   uint32_t found[2];
@@ -228,7 +237,7 @@ int run(int argc, char **argv) {
   signal(SIGHUP, on_signal);
   start_cpu(m);
   console_restore();
-  card_bus_close(m);
+  sim::machine_close();
 
   // A program that ended through DOS must have put the break vectors back.
   if (m.status != MACHINE_FAULT && !m.input_ended) {

@@ -1,18 +1,25 @@
-#include "platform/host/terminal_keys.h"
+// Terminal key sequences and modes: the bytes of a terminal turned into
+// the key bytes DOS service 08h gives.
+#include "sim/terminal_keys.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "platform/host/key_decode.h"
+#include "sim/key_decode.h"
+
+namespace sim {
+namespace {
 
 // Time a lone Esc is given before it is taken for the start of a sequence.
-static const int ESC_WAIT_MS = 50;
+const int ESC_WAIT_MS = 50;
 
 // Time a blocked read sleeps before it runs look again: something that lands
 // between a look and the read is not left waiting for the next key.
-static const int LOOK_EVERY_MS = 100;
+const int LOOK_EVERY_MS = 100;
+
+}  // namespace
 
 int stdin_byte(int wait_ms, void (*look)(void)) {
   for (;;) {
@@ -42,25 +49,16 @@ int stdin_byte(int wait_ms, void (*look)(void)) {
   }
 }
 
-bool terminal_key_mode(struct termios *found) {
-  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, found) != 0)
-    return false;
-  struct termios raw = *found;
-  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO | ISIG | IEXTEN);
-  raw.c_iflag &= ~(tcflag_t)(ICRNL | INLCR | IGNCR | IXON);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  return tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
-}
+namespace {
 
-static void keep(struct terminal_keys *keys, int c) {
+void keep(struct terminal_keys *keys, int c) {
   keys->pending[keys->pending_count++] = (unsigned char)c;
 }
 
 // What follows ESC: the scan code, 0 for a sequence of no PC key (dropped),
 // -1 for a lone Esc (an ordinary key right after it is kept), -3 at the end
 // of input.
-static int read_escape(struct terminal_keys *keys, byte_source next_byte) {
+int read_escape(struct terminal_keys *keys, byte_source next_byte) {
   char seq[24];
   size_t len = 0;
   for (;;) {
@@ -85,6 +83,8 @@ static int read_escape(struct terminal_keys *keys, byte_source next_byte) {
   }
   return len == 0 ? -1 : 0;
 }
+
+}  // namespace
 
 int terminal_key_byte(struct terminal_keys *keys, byte_source next_byte) {
   if (keys->pending_count) {
@@ -113,3 +113,38 @@ int terminal_key_byte(struct terminal_keys *keys, byte_source next_byte) {
     }
   }
 }
+
+// Key mode: no echo, no line editing, no signals from keys, no CR/LF
+// translation, no flow control; one byte is a read.
+static bool key_mode(struct termios *found) {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, found) != 0)
+    return false;
+  struct termios raw = *found;
+  raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO | ISIG | IEXTEN);
+  raw.c_iflag &= ~(tcflag_t)(ICRNL | INLCR | IGNCR | IXON);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  return tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+}
+
+void terminal_open(struct terminal *t) {
+  t->tty_in = isatty(STDIN_FILENO);
+  t->tty_out = isatty(STDOUT_FILENO);
+  t->saved = key_mode(&t->found);
+  t->keys.pending_count = 0;
+}
+
+void terminal_close(struct terminal *t) {
+  if (t->saved) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &t->found);
+    t->saved = false;
+  }
+}
+
+int terminal_key(struct terminal *t, byte_source next_byte) {
+  if (!t->tty_in)
+    return next_byte(-1);
+  return terminal_key_byte(&t->keys, next_byte);
+}
+
+}  // namespace sim

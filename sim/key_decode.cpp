@@ -1,9 +1,10 @@
 // Escape sequences of xterm-like terminals and the Linux console, mapped to
 // the PC scan codes of the same keys.
-#include "platform/host/key_decode.h"
+#include "sim/key_decode.h"
 
 #include <string.h>
 
+namespace sim {
 namespace {
 
 struct letter_key {
@@ -89,3 +90,5 @@ int decode_escape(const char *seq, size_t len) {
       return k.scan;
   return 0;
 }
+
+}  // namespace sim

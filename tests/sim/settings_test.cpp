@@ -1,10 +1,10 @@
-// The host build's settings from the environment.
+// The virtual machine's settings from the environment.
+#include "sim/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "platform/host/host.h"
 
 namespace {
 
@@ -15,20 +15,20 @@ const char *fake_getenv(const char *name) {
   return it == g_env.end() ? nullptr : it->second.c_str();
 }
 
-bool parse(const std::map<std::string, std::string> &env, host_config *cfg,
-           std::string *error) {
+bool parse(const std::map<std::string, std::string> &env, sim::settings *cfg,
+           std::string *error, const char *program = "tests") {
   g_env = env;
   char text[512] = "";
-  bool ok = parse_host_config(fake_getenv, cfg, text, sizeof text);
+  bool ok = sim::parse_settings(program, fake_getenv, cfg, text, sizeof text);
   *error = text;
   return ok;
 }
 
-TEST(HostConfig, Defaults) {
-  host_config cfg;
+TEST(Settings, Defaults) {
+  sim::settings cfg;
   std::string error;
   ASSERT_TRUE(parse({}, &cfg, &error));
-  EXPECT_EQ(cfg.card, CARD_VIRTUAL);
+  EXPECT_EQ(cfg.card, sim::CARD_VIRTUAL);
   EXPECT_EQ(cfg.card_base, 0x2E0);
   EXPECT_EQ(cfg.trace, nullptr);
   EXPECT_FALSE(cfg.virtual_clock);
@@ -36,8 +36,21 @@ TEST(HostConfig, Defaults) {
   EXPECT_EQ(cfg.chip_file, nullptr);
 }
 
-TEST(HostConfig, UnderstoodValues) {
-  host_config cfg;
+TEST(Settings, EachProgramFindsItsOwnChip) {
+  const std::pair<const char *, const char *> programs[] = {
+      {"avrprog", "at90s8515"}, {"mcsprog", "at89c52"}, {"dosmachine", "none"}};
+  for (const auto &p : programs) {
+    sim::settings cfg;
+    std::string error;
+    ASSERT_TRUE(parse({}, &cfg, &error, p.first));
+    EXPECT_STREQ(cfg.chip, p.second) << p.first;
+    ASSERT_TRUE(parse({{"ALL03_CHIP", "none"}}, &cfg, &error, p.first));
+    EXPECT_STREQ(cfg.chip, "none") << p.first;
+  }
+}
+
+TEST(Settings, UnderstoodValues) {
+  sim::settings cfg;
   std::string error;
   ASSERT_TRUE(parse({{"ALL03_CARD", "none"},
                      {"ALL03_CARD_BASE", "300"},
@@ -46,7 +59,7 @@ TEST(HostConfig, UnderstoodValues) {
                      {"ALL03_CHIP", "none"},
                      {"ALL03_CHIP_FILE", "chip.bin"}},
                     &cfg, &error));
-  EXPECT_EQ(cfg.card, CARD_NONE);
+  EXPECT_EQ(cfg.card, sim::CARD_NONE);
   EXPECT_EQ(cfg.card_base, 0x300);
   EXPECT_STREQ(cfg.trace, "t.txt");
   EXPECT_TRUE(cfg.virtual_clock);
@@ -54,10 +67,10 @@ TEST(HostConfig, UnderstoodValues) {
   ASSERT_TRUE(parse({{"ALL03_CARD_BASE", "2E0"}, {"ALL03_CARD", "ports"}}, &cfg,
                     &error));
   EXPECT_EQ(cfg.card_base, 0x2E0);
-  EXPECT_EQ(cfg.card, CARD_PORTS);
+  EXPECT_EQ(cfg.card, sim::CARD_PORTS);
 }
 
-TEST(HostConfig, RefusedValuesNameTheirVariable) {
+TEST(Settings, RefusedValuesNameTheirVariable) {
   const std::pair<const char *, const char *> bad[] = {
       {"ALL03_CARD", "real"},      {"ALL03_CARD", ""},
       {"ALL03_CARD_BASE", "xyz"},  {"ALL03_CARD_BASE", "10000"},
@@ -67,7 +80,7 @@ TEST(HostConfig, RefusedValuesNameTheirVariable) {
       {"ALL03_CHIP_FILE", ""},
   };
   for (const auto &b : bad) {
-    host_config cfg;
+    sim::settings cfg;
     std::string error;
     EXPECT_FALSE(parse({{b.first, b.second}}, &cfg, &error))
         << b.first << "=" << b.second;

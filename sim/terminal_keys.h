@@ -1,12 +1,14 @@
 // Keys from a Linux terminal the way DOS gives them: no echo, no line
 // editing, no signals from keys (Ctrl-C arrives as 3), Enter as 13,
 // Backspace and DEL as 8, and the terminal's key sequences as extended keys
-// (0, then the PC scan code). Shared by the host build and the emulated DOS
-// machine.
-#ifndef PLATFORM_HOST_TERMINAL_KEYS_H
-#define PLATFORM_HOST_TERMINAL_KEYS_H
+// (0, then the PC scan code). The keyboard of both Linux hosts of the
+// programs (the host build and the emulated DOS machine).
+#ifndef SIM_TERMINAL_KEYS_H
+#define SIM_TERMINAL_KEYS_H
 
 #include <termios.h>
+
+namespace sim {
 
 // One byte of input: 0 to 255, -1 when input has ended, -2 when wait_ms
 // (>= 0) passed without one; wait_ms < 0 waits as long as it takes.
@@ -22,11 +24,27 @@ struct terminal_keys {
   int pending_count;
 };
 
-// Puts the terminal on standard input into key mode; false (and nothing
-// changed) when it is no terminal. found receives the modes to restore.
-bool terminal_key_mode(struct termios *found);
-
 // The next key byte of a terminal, or -1 when input has ended.
 int terminal_key_byte(struct terminal_keys *keys, byte_source next_byte);
+
+// Standard input and output as the program's console.
+struct terminal {
+  bool tty_in;   // keys come from a terminal, in key mode while open
+  bool tty_out;  // the screen is a terminal
+  bool saved;    // found holds the modes to put back
+  struct termios found;
+  struct terminal_keys keys;
+};
+
+// Puts a terminal on standard input into key mode; redirected input is
+// left as it is.
+void terminal_open(struct terminal *t);
+// The terminal modes as they were found.
+void terminal_close(struct terminal *t);
+// The next key byte: decoded from a terminal, byte for byte from anything
+// else; -1 when input has ended.
+int terminal_key(struct terminal *t, byte_source next_byte);
+
+}  // namespace sim
 
 #endif

@@ -1,0 +1,48 @@
+// The virtual machine that both Linux hosts of the programs run (the host
+// build and the emulated DOS machine): its settings, the card on the I/O
+// bus with the chip in its socket, the clock, the port trace, the reports
+// of card and chip, the check that the socket is dead while a key is
+// awaited, and the close at the end. One machine per process.
+#ifndef SIM_MACHINE_H
+#define SIM_MACHINE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "sim/card.h"
+#include "sim/settings.h"
+
+namespace sim {
+
+// A real card's ports, for ALL03_CARD=ports.
+struct port_io {
+  void (*out)(uint16_t port, uint8_t value);
+  uint8_t (*in)(uint16_t port);
+};
+
+// Starts the clock, opens the trace and puts the card and its chip on the
+// bus; reports of card and chip go to standard error under the program's
+// name. ports serves ALL03_CARD=ports; a machine without them refuses it.
+// False, with the message, when something cannot be set up.
+bool machine_open(const char *program, const settings &s, const port_io *ports,
+                  char *error, size_t size);
+
+// One access of the I/O bus: the card in force (the virtual card, an empty
+// bus that reads 0xFF, or the real card's ports) and the trace.
+void machine_out(uint16_t port, uint8_t value);
+uint8_t machine_in(uint16_t port);
+
+// The program waits for a key: a live socket would leave a chip powered
+// while the user may pull it, which is reported as damage.
+void machine_key_wait(void);
+
+// The chip keeps its memories (ALL03_CHIP_FILE) and the trace is complete.
+// Safe to call more than once.
+void machine_close(void);
+
+const settings &machine_settings(void);
+card *machine_card(void);  // null unless the virtual card is in use
+
+}  // namespace sim
+
+#endif

@@ -1,0 +1,123 @@
+// The settings parser. A value that is not understood stops the machine
+// before any port is touched, with a message that names the variable.
+#include "sim/settings.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "sim/chips.h"
+
+namespace sim {
+namespace {
+
+struct program_chip {
+  const char *program;
+  const char *chip;
+};
+
+const program_chip kDefaultChips[] = {
+    {"avrprog", "at90s8515"},
+    {"mcsprog", "at89c52"},
+};
+
+bool fail(char *error, size_t size, const char *fmt, const char *var,
+          const char *value) {
+  snprintf(error, size, fmt, var, value);
+  return false;
+}
+
+// The known chip names, for the message that refuses another.
+void chip_names(char *names, size_t size) {
+  int n;
+  const chip_entry *t = chip_table(&n);
+  names[0] = 0;
+  for (int i = 0; i < n; i++) {
+    if (i)
+      strncat(names, ", ", size - strlen(names) - 1);
+    strncat(names, t[i].name, size - strlen(names) - 1);
+  }
+}
+
+}  // namespace
+
+const char *default_chip(const char *program) {
+  for (const program_chip &p : kDefaultChips)
+    if (strcmp(p.program, program) == 0)
+      return p.chip;
+  return "none";
+}
+
+bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
+                    settings *s, char *error, size_t size) {
+  s->card = CARD_VIRTUAL;
+  s->card_base = 0x2E0;
+  s->trace = nullptr;
+  s->virtual_clock = false;
+  s->chip = default_chip(program);
+  s->chip_file = nullptr;
+
+  const char *v = getenv_fn("ALL03_CARD");
+  if (v) {
+    if (strcmp(v, "virtual") == 0)
+      s->card = CARD_VIRTUAL;
+    else if (strcmp(v, "none") == 0)
+      s->card = CARD_NONE;
+    else if (strcmp(v, "ports") == 0)
+      s->card = CARD_PORTS;
+    else
+      return fail(error, size,
+                  "%s=%s: not understood (use virtual, none or ports)",
+                  "ALL03_CARD", v);
+  }
+
+  v = getenv_fn("ALL03_CARD_BASE");
+  if (v) {
+    char *end;
+    unsigned long b = strtoul(v, &end, 16);
+    if (!*v || *end || b > 0xFFFF || strchr(v, '-') || strchr(v, ' '))
+      return fail(error, size,
+                  "%s=%s: not understood (a hexadecimal port such as 2e0)",
+                  "ALL03_CARD_BASE", v);
+    s->card_base = (uint16_t)b;
+  }
+
+  v = getenv_fn("ALL03_TRACE");
+  if (v) {
+    if (!*v)
+      return fail(error, size, "%s=%s: not understood (a file name)",
+                  "ALL03_TRACE", v);
+    s->trace = v;
+  }
+
+  v = getenv_fn("ALL03_CLOCK");
+  if (v) {
+    if (strcmp(v, "virtual") == 0)
+      s->virtual_clock = true;
+    else if (strcmp(v, "system") != 0)
+      return fail(error, size, "%s=%s: not understood (use system or virtual)",
+                  "ALL03_CLOCK", v);
+  }
+
+  v = getenv_fn("ALL03_CHIP");
+  if (v) {
+    if (!find_chip(v)) {
+      char names[256];
+      chip_names(names, sizeof names);
+      snprintf(error, size, "ALL03_CHIP=%s: not understood (use %s)", v, names);
+      return false;
+    }
+    s->chip = v;
+  }
+
+  v = getenv_fn("ALL03_CHIP_FILE");
+  if (v) {
+    if (!*v)
+      return fail(error, size, "%s=%s: not understood (a file name)",
+                  "ALL03_CHIP_FILE", v);
+    s->chip_file = v;
+  }
+  return true;
+}
+
+}  // namespace sim
