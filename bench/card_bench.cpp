@@ -20,7 +20,7 @@ sim::at90s8515 g_chip;
 
 void plug_chip() {
   fake::reset();
-  g_chip.reset(nullptr, false);
+  g_chip = sim::at90s8515();
   fake::attach_card(&g_card);
   g_card.plug(&g_chip);
   set_base_address(DEFAULT_BASE);
@@ -47,9 +47,8 @@ void BM_WriteFullFlash(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     plug_chip();
-    fake::set_tick_source([] {
-      return (int32_t)((double)fake::loop_units() / 1000.0 / 54.94);
-    });
+    fake::set_tick_source(
+        [] { return (int32_t)((double)fake::loop_units() / 1000.0 / 54.94); });
     test_timer();
     fake::set_tick_source(nullptr);
     for (int w = 0; w < FLASH_WORDS; w++)

@@ -76,46 +76,36 @@ enum {
 
 uint64_t pin_bit(int pin) { return 1ull << (pin - 1); }
 
+// The model's table: one row a part.
 const at89_part kParts[] = {
-    {"at89c51", 0x51, 4096, 12, false, false},
-    {"at89c52", 0x52, 8192, 13, false, false},
+    {{"at89c51", nullptr}, "at89c51", 0x51, 4096, 12, false, false},
+    {{"at89c52", "mcsprog"}, "at89c52", 0x52, 8192, 13, false, false},
     // 20 K bytes by its datasheet. A0-A13 are decoded, A13 on P2.5; the
     // pin of A14 (0x4000 up) is not known here, so A14 stays 0.
-    {"at89c55", 0x55, 20480, 14, false, false},
-    {"at89c51-5v", 0x51, 4096, 12, true, false},
-    {"at89c52-5v", 0x52, 8192, 13, true, false},
-    {"at89c55-5v", 0x55, 20480, 14, true, false},
-    {"at89c52-stuck", 0x52, 8192, 13, false, true},
+    {{"at89c55", nullptr}, "at89c55", 0x55, 20480, 14, false, false},
+    {{"at89c51-5v", nullptr}, "at89c51-5v", 0x51, 4096, 12, true, false},
+    {{"at89c52-5v", nullptr}, "at89c52-5v", 0x52, 8192, 13, true, false},
+    {{"at89c55-5v", nullptr}, "at89c55-5v", 0x55, 20480, 14, true, false},
+    {{"at89c52-stuck", nullptr}, "at89c52-stuck", 0x52, 8192, 13, false, true},
 };
 
 }  // namespace
 
 const at89_part *find_at89_part(const char *name) {
   for (const at89_part &p : kParts)
-    if (strcmp(p.name, name) == 0)
+    if (strcmp(p.id.name, name) == 0)
       return &p;
   return nullptr;
 }
 
-at89c5x::at89c5x(const at89_part &part) { insert(part, nullptr); }
-
-void at89c5x::insert(const at89_part &part, const char *state_file) {
-  part_ = &part;
-  state_file_ = state_file;
+at89c5x::at89c5x(const at89_part &part) : part_(&part) {
   memset(code_, 0xFF, sizeof code_);  // shipped erased
   locks_ = 0;
-  if (state_file) {
-    uint8_t image[MAX_FLASH + 1];
-    memcpy(image, code_, part.flash_bytes);
-    image[part.flash_bytes] = locks_;
-    if (chip_file_load(state_file, part.name, image, part.flash_bytes + 1)) {
-      memcpy(code_, image, part.flash_bytes);
-      locks_ = image[part.flash_bytes] & 7;
-    }
-  }
   memset(&in_, 0, sizeof in_);
   enabled_since_ = NEVER;
+  memset(&sampled_, 0, sizeof sampled_);
   over_limit_ = 0;
+  memset(seen_, 0, sizeof seen_);
   seen_valid_ = false;
   reported_ = 0;
   pulse_ = pulse_spoiled_ = false;
@@ -126,13 +116,29 @@ void at89c5x::insert(const at89_part &part, const char *state_file) {
   memset(&cycle_in_, 0, sizeof cycle_in_);
 }
 
+// The chip file holds the code bytes of the part's size, then the lock
+// bits (bit n - 1: lock bit n programmed).
+bool at89c5x::keep_in(const char *state_file, char *error, size_t size) {
+  uint8_t image[MAX_FLASH + 1];
+  memcpy(image, code_, part_->flash_bytes);
+  image[part_->flash_bytes] = locks_;
+  if (!file_.open(state_file, part_->file_as, image, part_->flash_bytes + 1,
+                  error, size))
+    return false;
+  memcpy(code_, image, part_->flash_bytes);
+  locks_ = image[part_->flash_bytes] & 7;
+  return true;
+}
+
+void at89c5x::attach(card &socket) { socket.plug(this); }
+
 void at89c5x::save_state() {
-  if (!state_file_)
+  if (!file_.kept())
     return;
   uint8_t image[MAX_FLASH + 1];
   memcpy(image, code_, part_->flash_bytes);
   image[part_->flash_bytes] = locks_;
-  chip_file_save(state_file_, part_->name, image, part_->flash_bytes + 1);
+  file_.save(image);
 }
 
 namespace {
@@ -199,7 +205,7 @@ void at89c5x::check_damage(const pin_drive *pins) {
     report(EV_DAMAGE,
            "%s: pin %d at %.1f V, beyond the %.1f V absolute "
            "maximum of its pins%s",
-           part_->name, p, (double)pins[p].volts, (double)PIN_ABS_MAX,
+           part_->id.name, p, (double)pins[p].volts, (double)PIN_ABS_MAX,
            p == PIN_VPP ? " (this -5 part takes logic levels on EA/VPP)" : "");
   }
   over_limit_ = over;
@@ -212,7 +218,7 @@ void at89c5x::report_once(event_kind kind, fault f, const char *fmt,
   reported_ |= 1u << f;
   char text[200];
   vsnprintf(text, sizeof text, fmt, ap);
-  report(kind, "%s: %s", part_->name, text);
+  report(kind, "%s: %s", part_->id.name, text);
 }
 
 void at89c5x::protocol(fault f, const char *fmt, ...) {
@@ -463,22 +469,25 @@ uint64_t at89c5x::pulls_low(uint64_t now_ns) {
 
 namespace {
 
-socket_device *make(const char *name, const char *state_file) {
+const chip_name *part_at(int i) {
+  int n = (int)(sizeof kParts / sizeof kParts[0]);
+  return i >= 0 && i < n ? &kParts[i].id : nullptr;
+}
+
+socket_device *make(const char *name, const char *state_file, char *error,
+                    size_t size) {
   static at89c5x socket(kParts[0]);
-  socket.insert(*find_at89_part(name), state_file);
+  const at89_part *part = find_at89_part(name);
+  if (!part)
+    return nullptr;
+  socket = at89c5x(*part);
+  if (state_file && !socket.keep_in(state_file, error, size))
+    return nullptr;
   return &socket;
 }
 
 }  // namespace
 
-socket_device *make_at89c51(const char *f) { return make("at89c51", f); }
-socket_device *make_at89c52(const char *f) { return make("at89c52", f); }
-socket_device *make_at89c55(const char *f) { return make("at89c55", f); }
-socket_device *make_at89c51_5v(const char *f) { return make("at89c51-5v", f); }
-socket_device *make_at89c52_5v(const char *f) { return make("at89c52-5v", f); }
-socket_device *make_at89c55_5v(const char *f) { return make("at89c55-5v", f); }
-socket_device *make_at89c52_stuck(const char *f) {
-  return make("at89c52-stuck", f);
-}
+const chip_model at89c5x_model = {part_at, make};
 
 }  // namespace sim

@@ -8,16 +8,20 @@
 #define SIM_AT89C5X_H
 
 #include <stdarg.h>
+#include <stddef.h>
 #include <stdint.h>
 
 #include "sim/card.h"
+#include "sim/chip_file.h"
+#include "sim/chip_model.h"
 #include "sim/events.h"
 
 namespace sim {
 
-// One part as it comes from the tube.
+// One part as it comes from the tube: a row of the model's table.
 struct at89_part {
-  const char *name;     // as ALL03_CHIP names it
+  chip_name id;         // its name, and the program that has it by default
+  const char *file_as;  // the chip its state file holds (sim/chip_file.h)
   uint8_t device_code;  // signature byte at 031H
   unsigned flash_bytes;
   int address_bits;  // address lines the part decodes; higher ones wrap
@@ -32,10 +36,13 @@ class at89c5x : public socket_device {
  public:
   enum { MAX_FLASH = 20480 };
 
+  // A fresh part: erased, unlocked, unpowered.
   explicit at89c5x(const at89_part &part);
-  // A fresh part: erased, unlocked; its memories from state_file when that
-  // names a file that holds this part.
-  void insert(const at89_part &part, const char *state_file);
+  // The memories kept in state_file from one run to the next; false, with
+  // the message, when the file cannot serve (sim/chip_file.h).
+  bool keep_in(const char *state_file, char *error, size_t size);
+  // Into the socket of the card.
+  void attach(card &socket);
 
   void update(const pin_drive *pins, uint64_t now_ns) override;
   uint64_t pulls_low(uint64_t now_ns) override;
@@ -103,7 +110,7 @@ class at89c5x : public socket_device {
   uint8_t output(uint64_t now_ns) const;
 
   const at89_part *part_;
-  const char *state_file_;
+  chip_file file_;
   uint8_t code_[MAX_FLASH];
   uint8_t locks_;  // bit n - 1: lock bit n programmed
 
@@ -131,14 +138,8 @@ class at89c5x : public socket_device {
   inputs cycle_in_;
 };
 
-// ALL03_CHIP factories: one part each, in one static socket.
-socket_device *make_at89c51(const char *state_file);
-socket_device *make_at89c52(const char *state_file);
-socket_device *make_at89c55(const char *state_file);
-socket_device *make_at89c51_5v(const char *state_file);
-socket_device *make_at89c52_5v(const char *state_file);
-socket_device *make_at89c55_5v(const char *state_file);
-socket_device *make_at89c52_stuck(const char *state_file);
+// The parts of this model, for the catalogue.
+extern const chip_model at89c5x_model;
 
 }  // namespace sim
 

@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "sim/chip_file.h"
+#include "sim/chip_model.h"
 #include "sim/events.h"
 
 namespace sim {
@@ -129,31 +130,30 @@ bool supplied(const pin_drive &d) {
 
 }  // namespace
 
-at90s8515::at90s8515() { reset(nullptr, false); }
+// The chips of this model. The faulty one keeps the chip file of its
+// healthy twin.
+struct avr_chip {
+  chip_name id;
+  bool never_ready;
+};
 
-void at90s8515::reset(const char *state_file, bool never_ready) {
+const avr_chip kChips[] = {
+    {{"at90s8515", "avrprog"}, false},
+    // RDY/BSY never returns high once a write has begun: for trying the
+    // program's ready time-outs.
+    {{"at90s8515-stuck", nullptr}, true},
+};
+
+at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
   memset(mem_.flash, 0xFF, sizeof mem_.flash);
   memset(mem_.eeprom, 0xFF, sizeof mem_.eeprom);
   mem_.fuses = FACTORY_FUSES;
   mem_.lock = FACTORY_LOCK;
-  never_ready_ = never_ready;
-  keep_state_ = false;
-  state_file_[0] = 0;
-  if (state_file) {
-    snprintf(state_file_, sizeof state_file_, "%s", state_file);
-    FILE *f = fopen(state_file, "rb");
-    if (f) {
-      fclose(f);
-      // A file of another chip is reported there and left alone.
-      keep_state_ = chip_file_load(state_file, kChipName, &mem_, sizeof mem_);
-    } else {
-      keep_state_ = chip_file_save(state_file, kChipName, &mem_, sizeof mem_);
-    }
-  }
   memset(level_, 0, sizeof level_);
   memset(changed_at_, 0, sizeof changed_at_);
   memset(foreign_, 0, sizeof foreign_);
   memset(over_, 0, sizeof over_);
+  memset(checked_, 0, sizeof checked_);
   checked_valid_ = false;
   osc_reported_ = false;
   mode_ = OFF;
@@ -172,10 +172,13 @@ void at90s8515::reset(const char *state_file, bool never_ready) {
   busy_until_ = 0;
 }
 
-void at90s8515::save_state() {
-  if (keep_state_)
-    chip_file_save(state_file_, kChipName, &mem_, sizeof mem_);
+bool at90s8515::keep_in(const char *state_file, char *error, size_t size) {
+  return file_.open(state_file, kChipName, &mem_, sizeof mem_, error, size);
 }
+
+void at90s8515::attach(card &socket) { socket.plug(this); }
+
+void at90s8515::save_state() { file_.save(&mem_); }
 
 // Completes a self-timed write whose time is up; ends the reset time-out.
 void at90s8515::settle(uint64_t now) {
@@ -462,6 +465,7 @@ void at90s8515::xtal1_fall(uint64_t now) {
   }
 }
 
+// The checks every WR pulse passes, then the loaded command's own.
 void at90s8515::wr_fall(uint64_t now) {
   wr_fell_at_ = now;
   pulse_ = NO_PULSE;
@@ -485,72 +489,92 @@ void at90s8515::wr_fall(uint64_t now) {
     protocol("WR pulse with no command loaded");
     return;
   }
-  bool bs = level_[P_BS];
-  int addr = addr_high_ * 256 + addr_low_;
-  bool have_addr = have_[L_ADDR_LOW] && have_[L_ADDR_HIGH];
-  switch (command_) {
-    case C_WRITE_FLASH:
-      if (!have_addr || !have_[bs ? L_DATA_HIGH : L_DATA_LOW]) {
-        protocol("flash write without its address and data loaded");
-        return;
-      }
-      if (addr >= FLASH_WORDS) {
-        protocol("flash write to word %04x, beyond the flash", addr);
-        return;
-      }
-      pulse_ = P_BYTE;
-      if (locked())
-        return;  // lock bit 1: further programming disabled
-      pending_ = W_FLASH;
-      pending_index_ = 2 * addr + (bs ? 1 : 0);
-      pending_value_ = (uint8_t)(bs ? data_high_ : data_low_);
-      break;
-    case C_WRITE_EEPROM:
-      if (bs) {
-        protocol("EEPROM write with BS 1");
-        return;
-      }
-      if (!have_addr || !have_[L_DATA_LOW]) {
-        protocol("EEPROM write without its address and data loaded");
-        return;
-      }
-      if (addr >= EEPROM_BYTES) {
-        protocol("EEPROM write to %04x, beyond the EEPROM", addr);
-        return;
-      }
-      pulse_ = P_BYTE;
-      if (locked())
-        return;
-      pending_ = W_EEPROM;
-      pending_index_ = addr;
-      pending_value_ = (uint8_t)data_low_;
-      break;
-    case C_WRITE_LOCK:
-      if (!have_[L_DATA_LOW]) {
-        protocol("lock bit write without its data loaded");
-        return;
-      }
-      pulse_ = P_BYTE;
-      pending_ = W_LOCK;
-      pending_value_ = (uint8_t)data_low_;
-      break;
-    case C_WRITE_FUSE:
-      if (!have_[L_DATA_LOW]) {
-        protocol("fuse write without its data loaded");
-        return;
-      }
-      pulse_ = P_FUSE;
+  static const struct {
+    int command;
+    void (at90s8515::*start)(void);
+  } kWrites[] = {
+      {C_WRITE_FLASH, &at90s8515::start_flash_write},
+      {C_WRITE_EEPROM, &at90s8515::start_eeprom_write},
+      {C_WRITE_LOCK, &at90s8515::start_lock_write},
+      {C_WRITE_FUSE, &at90s8515::start_fuse_write},
+      {C_CHIP_ERASE, &at90s8515::start_erase},
+  };
+  for (const auto &w : kWrites) {
+    if (w.command == command_) {
+      (this->*w.start)();
+      if (pending_ != NO_WRITE)
+        busy_until_ = now + T_WLRH;
       return;
-    case C_CHIP_ERASE:
-      pulse_ = P_ERASE;
-      return;
-    default:
-      protocol("WR pulse with command %02x loaded, which writes nothing",
-               command_);
-      return;
+    }
   }
-  busy_until_ = now + T_WLRH;
+  protocol("WR pulse with command %02x loaded, which writes nothing", command_);
 }
+
+bool at90s8515::have_address() const {
+  return have_[L_ADDR_LOW] && have_[L_ADDR_HIGH];
+}
+
+int at90s8515::address() const { return addr_high_ * 256 + addr_low_; }
+
+void at90s8515::start_flash_write(void) {
+  bool bs = level_[P_BS];
+  if (!have_address() || !have_[bs ? L_DATA_HIGH : L_DATA_LOW]) {
+    protocol("flash write without its address and data loaded");
+    return;
+  }
+  if (address() >= FLASH_WORDS) {
+    protocol("flash write to word %04x, beyond the flash", address());
+    return;
+  }
+  pulse_ = P_BYTE;
+  if (locked())
+    return;  // lock bit 1: further programming disabled
+  pending_ = W_FLASH;
+  pending_index_ = 2 * address() + (bs ? 1 : 0);
+  pending_value_ = (uint8_t)(bs ? data_high_ : data_low_);
+}
+
+void at90s8515::start_eeprom_write(void) {
+  if (level_[P_BS]) {
+    protocol("EEPROM write with BS 1");
+    return;
+  }
+  if (!have_address() || !have_[L_DATA_LOW]) {
+    protocol("EEPROM write without its address and data loaded");
+    return;
+  }
+  if (address() >= EEPROM_BYTES) {
+    protocol("EEPROM write to %04x, beyond the EEPROM", address());
+    return;
+  }
+  pulse_ = P_BYTE;
+  if (locked())
+    return;
+  pending_ = W_EEPROM;
+  pending_index_ = address();
+  pending_value_ = (uint8_t)data_low_;
+}
+
+void at90s8515::start_lock_write(void) {
+  if (!have_[L_DATA_LOW]) {
+    protocol("lock bit write without its data loaded");
+    return;
+  }
+  pulse_ = P_BYTE;
+  pending_ = W_LOCK;
+  pending_value_ = (uint8_t)data_low_;
+}
+
+// Fuse and erase writes are timed by the WR pulse itself (wr_rise).
+void at90s8515::start_fuse_write(void) {
+  if (!have_[L_DATA_LOW]) {
+    protocol("fuse write without its data loaded");
+    return;
+  }
+  pulse_ = P_FUSE;
+}
+
+void at90s8515::start_erase(void) { pulse_ = P_ERASE; }
 
 void at90s8515::wr_rise(uint64_t now) {
   uint64_t width = now - wr_fell_at_;
@@ -622,8 +646,8 @@ void at90s8515::oe_fall(uint64_t now) {
 // lock prevents the read).
 int at90s8515::output_byte(const char **why) const {
   bool bs = level_[P_BS];
-  bool have_addr = have_[L_ADDR_LOW] && have_[L_ADDR_HIGH];
-  int addr = addr_high_ * 256 + addr_low_;
+  bool have_addr = have_address();
+  int addr = address();
   if (!have_[L_COMMAND]) {
     *why = "no command loaded";
     return -1;
@@ -697,5 +721,30 @@ uint64_t at90s8515::pulls_low(uint64_t now) {
   }
   return low;
 }
+
+namespace {
+
+const chip_name *chip_at(int i) {
+  int n = (int)(sizeof kChips / sizeof kChips[0]);
+  return i >= 0 && i < n ? &kChips[i].id : nullptr;
+}
+
+socket_device *make(const char *name, const char *state_file, char *error,
+                    size_t size) {
+  static at90s8515 chip;
+  for (const avr_chip &c : kChips) {
+    if (strcmp(c.id.name, name) != 0)
+      continue;
+    chip = at90s8515(c.never_ready);
+    if (state_file && !chip.keep_in(state_file, error, size))
+      return nullptr;
+    return &chip;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const chip_model at90s8515_model = {chip_at, make};
 
 }  // namespace sim

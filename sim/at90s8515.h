@@ -9,9 +9,12 @@
 #ifndef SIM_AT90S8515_H
 #define SIM_AT90S8515_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "sim/card.h"
+#include "sim/chip_file.h"
+#include "sim/chip_model.h"
 
 namespace sim {
 
@@ -32,11 +35,15 @@ class at90s8515 : public socket_device {
     uint8_t lock;
   };
 
-  at90s8515();
-  // Unpowered, with the factory memories or those of state_file (when not
-  // null). never_ready makes a faulty part: once a write has begun its
-  // RDY/BSY stays low and the write never completes.
-  void reset(const char *state_file, bool never_ready);
+  // Unpowered, with the factory memories. never_ready makes a faulty
+  // part: once a write has begun its RDY/BSY stays low and the write never
+  // completes.
+  explicit at90s8515(bool never_ready = false);
+  // The memories kept in state_file from one run to the next; false, with
+  // the message, when the file cannot serve (sim/chip_file.h).
+  bool keep_in(const char *state_file, char *error, size_t size);
+  // Into the socket of the card.
+  void attach(card &socket);
 
   void update(const pin_drive *pins, uint64_t now_ns) override;
   uint64_t pulls_low(uint64_t now_ns) override;
@@ -69,18 +76,24 @@ class at90s8515 : public socket_device {
   void xtal1_rise(uint64_t now);
   void xtal1_fall(uint64_t now);
   void wr_fall(uint64_t now);
+  void start_flash_write(void);
+  void start_eeprom_write(void);
+  void start_lock_write(void);
+  void start_fuse_write(void);
+  void start_erase(void);
   void wr_rise(uint64_t now);
   void oe_fall(uint64_t now);
   int output_byte(const char **why) const;
   int data_bus() const;
+  bool have_address() const;
+  int address() const;
   bool settled(int pin, uint64_t now) const;
   void invalidate(load_target t);
   bool locked() const { return !(mem_.lock & LOCK_1); }
   bool verify_locked() const { return locked() && !(mem_.lock & LOCK_2); }
 
   memories mem_;
-  char state_file_[1024];
-  bool keep_state_;
+  chip_file file_;
   bool never_ready_;
 
   // What the card puts on the chip's pins.
@@ -117,6 +130,10 @@ class at90s8515 : public socket_device {
   uint8_t pending_value_;
   uint64_t busy_until_;
 };
+
+// The chips of this model, for the catalogue: at90s8515 and a faulty
+// at90s8515-stuck.
+extern const chip_model at90s8515_model;
 
 }  // namespace sim
 

@@ -1,6 +1,10 @@
 // Keeps a virtual chip's memories in a file from one run to the next
 // (ALL03_CHIP_FILE). The file is a header line naming the chip and the
-// size, then the memories' raw bytes.
+// size, then the memories' raw bytes. One policy for every chip model: a
+// missing file is created with the blank chip, a file of this chip is
+// loaded, and anything else (another chip's file, a file that is no chip
+// file, one that cannot be read or created) is refused at once and never
+// written.
 #ifndef SIM_CHIP_FILE_H
 #define SIM_CHIP_FILE_H
 
@@ -8,14 +12,26 @@
 
 namespace sim {
 
-// Fills data from the file. Returns false, leaving data as it was, when the
-// file is missing; a file of another chip or size is reported on standard
-// error and also leaves data as it was.
-bool chip_file_load(const char *path, const char *chip, void *data,
-                    size_t size);
-// Writes the file anew; reports on standard error when it cannot.
-bool chip_file_save(const char *path, const char *chip, const void *data,
-                    size_t size);
+class chip_file {
+ public:
+  chip_file() : kept_(false), size_(0) { path_[0] = chip_[0] = 0; }
+
+  // Loads data (size bytes) from path when it holds chip, or creates the
+  // file with data as it is when it is missing. False, with the message,
+  // when it holds anything else or cannot be read or created.
+  bool open(const char *path, const char *chip, void *data, size_t size,
+            char *error, size_t error_size);
+  // Writes the memories back, when a file was opened; says on standard
+  // error when it cannot.
+  void save(const void *data) const;
+  bool kept() const { return kept_; }
+
+ private:
+  bool kept_;
+  size_t size_;
+  char path_[1024];
+  char chip_[32];
+};
 
 }  // namespace sim
 

@@ -2,7 +2,7 @@
 
 #include <stdio.h>
 
-#include "sim/chips.h"
+#include "sim/catalogue.h"
 #include "sim/clock.h"
 #include "sim/events.h"
 
@@ -47,21 +47,24 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
     g_ports = *ports;
   }
   clock_start(s.virtual_clock);
+  // The chip first: a state file that cannot serve stops the machine before
+  // anything is written.
+  if (s.card == CARD_VIRTUAL) {
+    socket_device *chip;
+    if (!make_chip(s.chip, s.chip_file, &chip, error, size))
+      return false;
+    set_event_sink(print_event);
+    the_card().set_base(s.card_base);
+    the_card().set_time(clock_now_ns());
+    the_card().plug(chip);
+    g_card_used = true;
+  }
   if (s.trace) {
     g_trace = fopen(s.trace, "w");
     if (!g_trace) {
       snprintf(error, size, "ALL03_TRACE=%s: cannot create the file", s.trace);
       return false;
     }
-  }
-  if (s.card == CARD_VIRTUAL) {
-    socket_device *chip;
-    set_event_sink(print_event);
-    the_card().set_base(s.card_base);
-    make_chip(s.chip, s.chip_file, &chip);
-    the_card().set_time(clock_now_ns());
-    the_card().plug(chip);
-    g_card_used = true;
   }
   return true;
 }

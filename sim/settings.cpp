@@ -6,20 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sim/chips.h"
+#include "sim/catalogue.h"
 
 namespace sim {
 namespace {
-
-struct program_chip {
-  const char *program;
-  const char *chip;
-};
-
-const program_chip kDefaultChips[] = {
-    {"avrprog", "at90s8515"},
-    {"mcsprog", "at89c52"},
-};
 
 bool fail(char *error, size_t size, const char *fmt, const char *var,
           const char *value) {
@@ -27,26 +17,7 @@ bool fail(char *error, size_t size, const char *fmt, const char *var,
   return false;
 }
 
-// The known chip names, for the message that refuses another.
-void chip_names(char *names, size_t size) {
-  int n;
-  const chip_entry *t = chip_table(&n);
-  names[0] = 0;
-  for (int i = 0; i < n; i++) {
-    if (i)
-      strncat(names, ", ", size - strlen(names) - 1);
-    strncat(names, t[i].name, size - strlen(names) - 1);
-  }
-}
-
 }  // namespace
-
-const char *default_chip(const char *program) {
-  for (const program_chip &p : kDefaultChips)
-    if (strcmp(p.program, program) == 0)
-      return p.chip;
-  return "none";
-}
 
 bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
                     settings *s, char *error, size_t size) {
@@ -101,7 +72,7 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
 
   v = getenv_fn("ALL03_CHIP");
   if (v) {
-    if (!find_chip(v)) {
+    if (!chip_known(v)) {
       char names[256];
       chip_names(names, sizeof names);
       snprintf(error, size, "ALL03_CHIP=%s: not understood (use %s)", v, names);

@@ -20,10 +20,6 @@ struct settings {
   const char *chip_file;  // ALL03_CHIP_FILE, or null
 };
 
-// The chip that sits in the virtual socket of a program ("avrprog",
-// "mcsprog") unless ALL03_CHIP names another; "none" for other programs.
-const char *default_chip(const char *program);
-
 // Reads the settings of a program through getenv_fn. False, with a message
 // naming the variable, when a value is not understood.
 bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),

@@ -32,7 +32,7 @@ class Commands : public ::testing::Test {
 
   void SetUp() override {
     fake::reset();
-    chip.reset(nullptr, false);
+    chip = sim::at90s8515();
     fake::attach_card(&card);
     card.plug(&chip);
     set_base_address(DEFAULT_BASE);
@@ -125,7 +125,7 @@ TEST_F(Commands, ImageOfAllFFGivesNoWritePulseAndShowsEveryAddress) {
 }
 
 TEST_F(Commands, TimeoutOnTheLowByteLeavesTheHighByteAndEndsTheCommand) {
-  chip.reset(nullptr, true);  // RDY/BSY never comes back
+  chip = sim::at90s8515(true);  // RDY/BSY never comes back
   flash[0] = 0x1234;
   flash[1] = 0x0000;
   std::string out = run(write_flash);
@@ -137,7 +137,7 @@ TEST_F(Commands, TimeoutOnTheLowByteLeavesTheHighByteAndEndsTheCommand) {
 }
 
 TEST_F(Commands, TimeoutOnTheHighByteHasNoLineFeedAhead) {
-  chip.reset(nullptr, true);
+  chip = sim::at90s8515(true);
   flash[0] = 0x12FF;
   EXPECT_TRUE(ends_with(
       run(write_flash),
@@ -181,7 +181,7 @@ TEST_F(Commands, EepromImageIsProgrammedVerifiedAndReadBack) {
 }
 
 TEST_F(Commands, EepromTimeout) {
-  chip.reset(nullptr, true);
+  chip = sim::at90s8515(true);
   eeprom[2] = 0x00;
   EXPECT_TRUE(ends_with(
       run(write_eeprom),
@@ -200,7 +200,7 @@ TEST_F(Commands, FuseAndLockBytesFollowTheFlags) {
       {0, 1, 0, 1, 0xDF, 0xFD},
   };
   for (const flags_case &c : cases) {
-    chip.reset(nullptr, false);
+    chip = sim::at90s8515();
     spien = c.spien, fstrt = c.fstrt;
     lock_bit_1 = c.lock_bit_1, lock_bit_2 = c.lock_bit_2;
     EXPECT_EQ(run(write_fuse),

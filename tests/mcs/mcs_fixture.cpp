@@ -96,7 +96,7 @@ void WithChip::TearDown() {
 }
 
 void WithChip::use_part(const char *name) {
-  chip.insert(*sim::find_at89_part(name), nullptr);
+  chip = sim::at89c5x(*sim::find_at89_part(name));
 }
 
 std::string WithChip::command(void (*body)(void), const std::string &keys) {

@@ -1,4 +1,5 @@
-// avrprog's start-up, usage text and menu, run as a user runs it.
+// The start-up of the programs, avrprog's usage text and menu, run as a user
+// runs them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -168,6 +169,47 @@ TEST(Startup, BadSettingsAreRefusedBeforeAnyPortAccess) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(b.first), std::string::npos) << r.err;
     EXPECT_EQ(session::read_file(o.dir + "/trace"), "") << b.first;
+  }
+}
+
+// A chip file that cannot serve ends either program at start, with its
+// name and status 2, before anything is written; the file stays as it was.
+TEST(Startup, ChipFileThatCannotServeIsRefusedAndKept) {
+  const std::string avr_file =
+      "all03 virtual chip at90s8515 8706\n" + std::string(8706, '\x5a');
+  const struct {
+    const char *program;
+    const char *bin;
+    const char *name;  // in the working folder
+    std::string content;
+    const char *message;
+  } cases[] = {
+      {"mcsprog", MCSPROG_BIN, "chip.avr", avr_file, "holds another chip"},
+      {"avrprog", AVRPROG_BIN, "notes.txt", "a note\n",
+       "not a file of a virtual chip"},
+      {"mcsprog", MCSPROG_BIN, "no/such/folder", "", "cannot be created"},
+      {"avrprog", AVRPROG_BIN, "/dev/full", "", "not a file of a virtual chip"},
+  };
+  for (const auto &c : cases) {
+    session::options o;
+    o.args = {"-s"};
+    o.keys = "q";
+    o.env = session::virtual_env();
+    o.dir = session::temp_dir();
+    std::string path = c.name[0] == '/' ? c.name : o.dir + "/" + c.name;
+    if (!c.content.empty())
+      session::write_file(path, c.content);
+    o.env["ALL03_CHIP_FILE"] = path;
+    session::result r = session::run(c.bin, o);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err.find(std::string(c.program) + ": ALL03_CHIP_FILE=" + path),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (!c.content.empty()) {
+      EXPECT_EQ(session::read_file(path), c.content) << c.name;
+    }
   }
 }
 

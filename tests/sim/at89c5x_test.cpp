@@ -160,7 +160,7 @@ struct At89 : ::testing::Test {
   // parts and logic high for the -5 parts.
   void insert(const char *name, bool enter = true) {
     prog.power_off();
-    chip.insert(*sim::find_at89_part(name), nullptr);
+    chip = sim::at89c5x(*sim::find_at89_part(name));
     card.plug(&chip);
     if (!enter)
       return;
@@ -478,13 +478,16 @@ TEST_F(At89, MemoriesKeptInTheChipFile) {
   ASSERT_TRUE(mkdtemp(dir));
   std::string file = std::string(dir) + "/chip";
   const sim::at89_part &c55 = *sim::find_at89_part("at89c55");
-  chip.insert(c55, file.c_str());
+  char error[200];
+  chip = sim::at89c5x(c55);
+  ASSERT_TRUE(chip.keep_in(file.c_str(), error, sizeof error)) << error;
   chip.set_code(0x0000, 0x01);
   chip.set_code(0x4FFF, 0x02);
   chip.set_lock_bit(3);
   chip.save_state();
-  chip.insert(*sim::find_at89_part("at89c52"), nullptr);
-  chip.insert(c55, file.c_str());
+  chip = sim::at89c5x(*sim::find_at89_part("at89c52"));
+  chip = sim::at89c5x(c55);
+  ASSERT_TRUE(chip.keep_in(file.c_str(), error, sizeof error)) << error;
   EXPECT_EQ(chip.code(0x0000), 0x01);
   EXPECT_EQ(chip.code(0x4FFF), 0x02);
   EXPECT_EQ(chip.code(0x2000), 0xFF);

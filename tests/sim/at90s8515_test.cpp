@@ -42,7 +42,7 @@ struct bench {
   uint8_t ttl[5] = {}, vhh_en[5] = {}, vop_en[5] = {}, vcc_en0 = 0;
 
   explicit bench(bool never_ready = false) {
-    chip.reset(nullptr, never_ready);
+    chip = sim::at90s8515(never_ready);
     card.plug(&chip);
     sim::clear_events();
   }
@@ -611,8 +611,9 @@ std::string temp_path(const char *name) {
 
 TEST(At90s8515File, MissingFileIsCreatedBlankAndKeepsChanges) {
   std::string path = temp_path("chip");
+  char error[200];
   sim::at90s8515 chip;
-  chip.reset(path.c_str(), false);
+  ASSERT_TRUE(chip.keep_in(path.c_str(), error, sizeof error)) << error;
   std::string blank = slurp(path);
   ASSERT_EQ(blank.size(), strlen("all03 virtual chip at90s8515 8706\n") + 8706);
   EXPECT_EQ(blank.substr(0, 34), "all03 virtual chip at90s8515 8706\n");
@@ -622,23 +623,10 @@ TEST(At90s8515File, MissingFileIsCreatedBlankAndKeepsChanges) {
   chip.mem().flash[3] = 0x42;
   chip.mem().lock = 0xFD;
   chip.save_state();
-  sim::at90s8515 again;
-  again.reset(path.c_str(), false);
+  sim::at90s8515 again(true);  // the faulty twin keeps the same file
+  ASSERT_TRUE(again.keep_in(path.c_str(), error, sizeof error)) << error;
   EXPECT_EQ(again.mem().flash[3], 0x42);
   EXPECT_EQ(again.mem().lock, 0xFD);
-}
-
-TEST(At90s8515File, FileOfAnotherChipIsLeftAlone) {
-  std::string path = temp_path("other");
-  std::string other =
-      "all03 virtual chip at89c51 4096\n" + std::string(4096, 'x');
-  std::ofstream(path, std::ios::binary) << other;
-  sim::at90s8515 chip;
-  chip.reset(path.c_str(), false);
-  EXPECT_EQ(chip.mem().flash[0], 0xFF);
-  chip.mem().flash[0] = 0;
-  chip.save_state();
-  EXPECT_EQ(slurp(path), other);
 }
 
 }  // namespace
