@@ -1,6 +1,8 @@
-// The emulated DOS machine's own guarantees, and what the 16-bit programs
-// do on it that no host comparison shows: the break vectors put back on
-// every way out, Ctrl-C swallowed at the menu, the 16-bit Vcc level code.
+// The emulated DOS machine's own guarantees, its DPMI host's among them,
+// and what the DOS programs do on it that no host comparison shows: the
+// break vectors put back on every way out, Ctrl-C swallowed at the menu by
+// the 16-bit build and a key of its own in the 32-bit one, the Vcc level
+// codes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,11 +49,11 @@ std::string exe_file(const std::string &code) {
 // mov ax,4C00h; int 21h
 const std::string kExit("\xB8\x00\x4C\xCD\x21", 5);
 
-bool have(const std::string &program) {
-  if (!dos::exe_path(program).empty())
+bool have(const std::string &program, int bits) {
+  if (!dos::exe_path(program, bits).empty())
     return true;
   if (dos::required())
-    ADD_FAILURE() << "the 16-bit " << program << " is missing";
+    ADD_FAILURE() << "the " << bits << "-bit " << program << " is missing";
   return false;
 }
 
@@ -78,45 +80,111 @@ TEST(DosMachine, CtrlCEndsAProgramThatKeptDosBreakHandler) {
   EXPECT_EQ(r.err, "");
 }
 
+// A DPMI client of a few instructions: it finds the host, gives it its
+// private data from DOS memory, switches to protected mode as a 32-bit
+// client and runs the code given, in a 16-bit segment.
+std::string dpmi_client(const std::string &protected_code) {
+  static const char enter[] =
+      "\xB8\x87\x16"   // mov ax,1687h
+      "\xCD\x2F"       // int 2Fh
+      "\x06\x57"       // push es; push di: the entry
+      "\x89\xF3"       // mov bx,si
+      "\xB4\x48"       // mov ah,48h
+      "\xCD\x21"       // int 21h
+      "\x8E\xC0"       // mov es,ax
+      "\x89\xE5"       // mov bp,sp
+      "\xB8\x01\x00"   // mov ax,1
+      "\xFF\x5E\x00";  // call far [bp]
+  return std::string(enter, sizeof enter - 1) + protected_code;
+}
+
+// mov ax,0000h; mov cx,1; int 31h: one descriptor, its selector in AX.
+const std::string kOneDescriptor("\xB8\x00\x00\xB9\x01\x00\xCD\x31", 8);
+
+TEST(DpmiHost, EndsTheMachineAtAFunctionItDoesNotProvide) {
+  // mov ax,0002h; int 31h
+  session::result r = machine(
+      {exe_file(dpmi_client(std::string("\xB8\x02\x00\xCD\x31", 5) + kExit))},
+      "");
+  EXPECT_EQ(r.status, 125);
+  EXPECT_NE(r.err.find("INT 31h function 0002h is not provided"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST(DpmiHost, EndsTheClientWithItsStatusWhenAllIsGivenBack) {
+  // mov bx,ax; mov ax,0001h; int 31h; mov ax,4C07h; int 21h
+  session::result r = machine(
+      {exe_file(dpmi_client(
+          kOneDescriptor +
+          std::string("\x89\xC3\xB8\x01\x00\xCD\x31\xB8\x07\x4C\xCD\x21",
+                      12)))},
+      "");
+  EXPECT_EQ(r.status, 7) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(DpmiHost, FailsAClientThatEndsWithoutGivingBackADescriptor) {
+  session::result r =
+      machine({exe_file(dpmi_client(kOneDescriptor + kExit))}, "");
+  EXPECT_EQ(r.status, 125);
+  EXPECT_NE(r.err.find("without giving back 1 descriptors, 0 memory blocks "
+                       "and 0 DOS memory blocks"),
+            std::string::npos)
+      << r.err;
+}
+
 struct way_out {
   const char *program;
   std::vector<std::string> args;
   const char *keys;
   int status;
+  int bits;
 };
 
 void PrintTo(const way_out &w, std::ostream *os) {
-  *os << w.program;
+  *os << w.bits << "-bit " << w.program;
   for (const std::string &a : w.args)
     *os << " " << a;
 }
 
+// Every way out, for both DOS builds.
+std::vector<way_out> ways_out() {
+  const way_out ways[] = {{"avrprog", {"-s"}, "\rq", 0, 0},
+                          {"avrprog", {"-h"}, "", 1, 0},
+                          {"avrprog", {"-s", "-H", "x"}, "", 1, 0},
+                          {"mcsprog", {"-s"}, "\rq", 0, 0},
+                          {"mcsprog", {"-h"}, "", 1, 0}};
+  std::vector<way_out> all;
+  for (int bits : {16, 32})
+    for (way_out w : ways) {
+      w.bits = bits;
+      all.push_back(w);
+    }
+  return all;
+}
+
 class BreakVectors : public testing::TestWithParam<way_out> {};
 
-// The machine ends with 125 and names the vector when one is not back.
+// The machine ends with 125 and names the vector when one is not back, and
+// its DPMI host when the 32-bit program kept memory or descriptors.
 TEST_P(BreakVectors, AreBackAfterTheProgramEnds) {
   const way_out &w = GetParam();
-  if (!have(w.program))
-    GTEST_SKIP() << "the 16-bit build is missing";
-  std::vector<std::string> args = {dos::exe_path(w.program)};
+  if (!have(w.program, w.bits))
+    GTEST_SKIP() << "the DOS build is missing";
+  std::vector<std::string> args = {dos::exe_path(w.program, w.bits)};
   args.insert(args.end(), w.args.begin(), w.args.end());
   session::result r = machine(args, w.keys, {{"ALL03_CARD", "none"}});
   EXPECT_EQ(r.status, w.status) << r.err;
   EXPECT_EQ(r.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WaysOut, BreakVectors,
-    testing::Values(way_out{"avrprog", {"-s"}, "\rq", 0},
-                    way_out{"avrprog", {"-h"}, "", 1},
-                    way_out{"avrprog", {"-s", "-H", "x"}, "", 1},
-                    way_out{"mcsprog", {"-s"}, "\rq", 0},
-                    way_out{"mcsprog", {"-h"}, "", 1}));
+INSTANTIATE_TEST_SUITE_P(WaysOut, BreakVectors, testing::ValuesIn(ways_out()));
 
 TEST(DosMachine, CtrlCAtTheMenuIsSwallowedByTheProgramsHandler) {
-  if (!have("avrprog"))
+  if (!have("avrprog", 16))
     GTEST_SKIP() << "the 16-bit build is missing";
-  session::result r = machine({dos::exe_path("avrprog"), "-s"}, "\r\x03q",
+  session::result r = machine({dos::exe_path("avrprog", 16), "-s"}, "\r\x03q",
                               {{"ALL03_CARD", "none"}});
   EXPECT_EQ(r.status, 0) << r.err;
   std::string tail = "Enter command: ^C\r\nq\r\n";
@@ -124,17 +192,46 @@ TEST(DosMachine, CtrlCAtTheMenuIsSwallowedByTheProgramsHandler) {
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
 }
 
-// init_h's Vcc level for 0 V: the sum kept at extended precision gives 14.
-TEST(DosMachine, IdleStateWritesVccCodeFourteen) {
-  if (!have("avrprog"))
-    GTEST_SKIP() << "the 16-bit build is missing";
-  std::string trace = session::temp_dir() + "/trace";
-  session::result r =
-      machine({dos::exe_path("avrprog"), "-h"}, "", {{"ALL03_TRACE", trace}});
-  EXPECT_EQ(r.status, 1);
-  std::string t = session::read_file(trace);
-  EXPECT_NE(t.find("out 02e0 e7\nout 02e2 0e\n"), std::string::npos) << t;
-  EXPECT_EQ(t.find("out 02e2 0f\n"), std::string::npos);
+// The 32-bit build reads keys with service 07h: Ctrl-C is key 3, which
+// runs no command, and the menu asks for Enter as after any other key.
+TEST(DosMachine, CtrlCAtTheMenuIsAKeyOfTheThirtyTwoBitBuild) {
+  if (!have("avrprog", 32))
+    GTEST_SKIP() << "the 32-bit build is missing";
+  session::result r = machine({dos::exe_path("avrprog", 32), "-s"}, "\r\x03\rq",
+                              {{"ALL03_CARD", "none"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string after = "Enter command: Press <ENTER>\r\n\33[2J";
+  EXPECT_NE(r.out.find(after), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("^C"), std::string::npos);
+  std::string tail = "Enter command: q\r\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
+// init_h's Vcc level for 0 V: the sum kept at extended precision gives 14
+// in the 16-bit build, the single-precision sum 15 in the 32-bit one.
+TEST(DosMachine, IdleStateWritesTheVccCodeOfEachBuild) {
+  const struct {
+    int bits;
+    const char *code, *other;
+  } builds[] = {{16, "0e", "0f"}, {32, "0f", "0e"}};
+  for (const auto &b : builds) {
+    if (!have("avrprog", b.bits))
+      continue;
+    std::string trace = session::temp_dir() + "/trace";
+    session::result r = machine({dos::exe_path("avrprog", b.bits), "-h"}, "",
+                                {{"ALL03_TRACE", trace}});
+    EXPECT_EQ(r.status, 1) << b.bits;
+    std::string t = session::read_file(trace);
+    EXPECT_NE(t.find(std::string("out 02e0 e7\nout 02e2 ") + b.code + "\n"),
+              std::string::npos)
+        << b.bits << "-bit:\n"
+        << t;
+    EXPECT_EQ(t.find(std::string("out 02e2 ") + b.other + "\n"),
+              std::string::npos)
+        << b.bits;
+  }
 }
 
 }  // namespace
