@@ -3,10 +3,13 @@
 # logic and of the DOS platform code both targets use (platform/dos). The
 # including project sets, before include():
 #   DOS_BITS      16 or 32, the code width newlib is built for
-#   TARGET_FLAGS  code generation of newlib and of the programs, in one place
+#   TARGET_FLAGS  the target's code generation, newlib's and the programs'
 #   PLATFORM      the target's own folder under platform/
 get_filename_component(TOP ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 
+list(APPEND TARGET_FLAGS -Os -ffreestanding -fno-pic
+     -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
+     -mpreferred-stack-boundary=2)
 # Open flag for untranslated files: newlib's fopen passes it for "b".
 set(O_BINARY_VALUE 0x10000)
 # The host compiler announces Linux, which would give newlib's headers a

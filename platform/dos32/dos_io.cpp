@@ -32,16 +32,25 @@ dos_result dos_open(uint16_t ax, const char *name) {
   return int21(&r);
 }
 
+// One read or write of at most a buffer-full, at the transfer buffer.
+static dos_result transfer_call(uint8_t service, uint16_t handle,
+                                uint16_t part) {
+  real_regs r = {};
+  r.eax = (uint32_t)service << 8, r.ebx = handle, r.ecx = part;
+  r.ds = transfer_segment(), r.edx = 0;
+  return int21(&r);
+}
+
+static uint16_t part_of(uint16_t left) {
+  return left < TRANSFER_SIZE ? left : (uint16_t)TRANSFER_SIZE;
+}
+
 // A short count ends the transfer, as it ends DOS's own.
 dos_result dos_read(uint16_t handle, void *buf, uint16_t n) {
   uint16_t done = 0;
   while (done < n) {
-    uint16_t part =
-        (uint16_t)(n - done < TRANSFER_SIZE ? n - done : TRANSFER_SIZE);
-    real_regs r = {};
-    r.eax = DOS_READ << 8, r.ebx = handle, r.ecx = part;
-    r.ds = transfer_segment(), r.edx = 0;
-    dos_result got = int21(&r);
+    uint16_t part = part_of((uint16_t)(n - done));
+    dos_result got = transfer_call(DOS_READ, handle, part);
     if (!got.ok)
       return done ? dos_result{true, done, 0} : got;
     transfer_get((char *)buf + done, got.ax);
@@ -55,13 +64,9 @@ dos_result dos_read(uint16_t handle, void *buf, uint16_t n) {
 dos_result dos_write(uint16_t handle, const void *buf, uint16_t n) {
   uint16_t done = 0;
   while (done < n) {
-    uint16_t part =
-        (uint16_t)(n - done < TRANSFER_SIZE ? n - done : TRANSFER_SIZE);
+    uint16_t part = part_of((uint16_t)(n - done));
     transfer_put((const char *)buf + done, part);
-    real_regs r = {};
-    r.eax = DOS_WRITE << 8, r.ebx = handle, r.ecx = part;
-    r.ds = transfer_segment(), r.edx = 0;
-    dos_result put = int21(&r);
+    dos_result put = transfer_call(DOS_WRITE, handle, part);
     if (!put.ok)
       return done ? dos_result{true, done, 0} : put;
     done = (uint16_t)(done + put.ax);
