@@ -1,9 +1,10 @@
-// dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit DOS build
-// of avrprog or mcsprog on an emulated PC with the virtual ALL03 card, set
-// up by the host build's environment variables (ALL03_CARD, ALL03_CHIP,
-// ALL03_TRACE, ALL03_CLOCK, ...). The exit status is the program's; 125
-// when the machine stopped it (an unknown service, a CPU fault, or a break
-// vector left pointing into the ended program).
+// dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit or 32-bit
+// DOS build of avrprog or mcsprog on an emulated PC with the virtual ALL03
+// card, set up by the host build's environment variables (ALL03_CARD,
+// ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...). The exit status is the
+// program's; 125 when the machine stopped it (an unknown service, a CPU
+// fault, a break vector left pointing into the ended program, or a DPMI
+// client that kept what the host gave it).
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
