@@ -80,59 +80,103 @@ TEST(DosMachine, CtrlCEndsAProgramThatKeptDosBreakHandler) {
   EXPECT_EQ(r.err, "");
 }
 
-// A DPMI client of a few instructions: it finds the host, gives it its
-// private data from DOS memory, switches to protected mode as a 32-bit
-// client and runs the code given, in a 16-bit segment.
-std::string dpmi_client(const std::string &protected_code) {
-  static const char enter[] =
-      "\xB8\x87\x16"   // mov ax,1687h
-      "\xCD\x2F"       // int 2Fh
-      "\x06\x57"       // push es; push di: the entry
-      "\x89\xF3"       // mov bx,si
-      "\xB4\x48"       // mov ah,48h
-      "\xCD\x21"       // int 21h
-      "\x8E\xC0"       // mov es,ax
-      "\x89\xE5"       // mov bp,sp
-      "\xB8\x01\x00"   // mov ax,1
-      "\xFF\x5E\x00";  // call far [bp]
-  return std::string(enter, sizeof enter - 1) + protected_code;
+// Machine code with its zero bytes.
+template <size_t N>
+std::string code(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
+// A DPMI client of a few instructions: it finds the host (the entry left
+// on the stack), gives it its private data from DOS memory, switches to
+// protected mode as a 32-bit client and runs the code that follows, in a
+// 16-bit segment.
+const std::string kFindHost = code(
+    "\xB8\x87\x16"  // mov ax,1687h
+    "\xCD\x2F"      // int 2Fh
+    "\x06\x57");    // push es; push di
+const std::string kGivePrivateData = code(
+    "\x89\xF3"    // mov bx,si
+    "\xB4\x48"    // mov ah,48h
+    "\xCD\x21"    // int 21h
+    "\x8E\xC0");  // mov es,ax
+const std::string kSwitch = code(
+    "\x89\xE5"        // mov bp,sp
+    "\xB8\x01\x00"    // mov ax,1
+    "\xFF\x5E\x00");  // call far [bp]
+const std::string kEnter = kFindHost + kGivePrivateData + kSwitch;
+
+struct dpmi_case {
+  const char *what;
+  std::string client;
+  int status;
+  const char *message;  // empty: nothing on standard error
+};
+
+void PrintTo(const dpmi_case &c, std::ostream *os) { *os << c.what; }
+
+class DpmiHost : public testing::TestWithParam<dpmi_case> {};
+
+// What the machine's DPMI host does with a client: a function it does not
+// provide, or a client that keeps what it was given, ends the machine with
+// a message; a client that gives all back ends with its own status.
+TEST_P(DpmiHost, AnswersTheClient) {
+  const dpmi_case &c = GetParam();
+  session::result r = machine({exe_file(c.client)}, "");
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (*c.message)
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  else
+    EXPECT_EQ(r.err, "");
 }
 
 // mov ax,0000h; mov cx,1; int 31h: one descriptor, its selector in AX.
-const std::string kOneDescriptor("\xB8\x00\x00\xB9\x01\x00\xCD\x31", 8);
+const std::string kOneDescriptor = code("\xB8\x00\x00\xB9\x01\x00\xCD\x31");
 
-TEST(DpmiHost, EndsTheMachineAtAFunctionItDoesNotProvide) {
-  // mov ax,0002h; int 31h
-  session::result r = machine(
-      {exe_file(dpmi_client(std::string("\xB8\x02\x00\xCD\x31", 5) + kExit))},
-      "");
-  EXPECT_EQ(r.status, 125);
-  EXPECT_NE(r.err.find("INT 31h function 0002h is not provided"),
-            std::string::npos)
-      << r.err;
-}
-
-TEST(DpmiHost, EndsTheClientWithItsStatusWhenAllIsGivenBack) {
-  // mov bx,ax; mov ax,0001h; int 31h; mov ax,4C07h; int 21h
-  session::result r = machine(
-      {exe_file(dpmi_client(
-          kOneDescriptor +
-          std::string("\x89\xC3\xB8\x01\x00\xCD\x31\xB8\x07\x4C\xCD\x21",
-                      12)))},
-      "");
-  EXPECT_EQ(r.status, 7) << r.err;
-  EXPECT_EQ(r.err, "");
-}
-
-TEST(DpmiHost, FailsAClientThatEndsWithoutGivingBackADescriptor) {
-  session::result r =
-      machine({exe_file(dpmi_client(kOneDescriptor + kExit))}, "");
-  EXPECT_EQ(r.status, 125);
-  EXPECT_NE(r.err.find("without giving back 1 descriptors, 0 memory blocks "
-                       "and 0 DOS memory blocks"),
-            std::string::npos)
-      << r.err;
-}
+INSTANTIATE_TEST_SUITE_P(
+    Clients, DpmiHost,
+    testing::Values(
+        dpmi_case{"all given back",
+                  kEnter + kOneDescriptor +
+                      code("\x89\xC3"                // mov bx,ax
+                           "\xB8\x01\x00\xCD\x31"    // mov ax,0001h; int 31h
+                           "\xB8\x07\x4C\xCD\x21"),  // mov ax,4C07h; int 21h
+                  7, ""},
+        dpmi_case{"a function not provided",
+                  kEnter + code("\xB8\x02\x00\xCD\x31") + kExit, 125,
+                  "INT 31h function 0002h is not provided"},
+        dpmi_case{"a descriptor kept", kEnter + kOneDescriptor + kExit, 125,
+                  "without giving back 1 descriptors, 0 memory blocks and 0 "
+                  "DOS memory blocks"},
+        dpmi_case{"a memory block kept",
+                  kEnter +
+                      code("\xBB\x00\x00\xB9\x00\x10"  // 4 KB
+                           "\xB8\x01\x05\xCD\x31") +   // 0501h
+                      kExit,
+                  125,
+                  "without giving back 0 descriptors, 1 memory blocks and 0 "
+                  "DOS memory blocks"},
+        dpmi_case{"DOS memory kept",
+                  kEnter +
+                      code("\xBB\x10\x00"             // 16 paragraphs
+                           "\xB8\x00\x01\xCD\x31") +  // 0100h
+                      kExit,
+                  125,
+                  "without giving back 0 descriptors, 0 memory blocks and 1 "
+                  "DOS memory blocks"},
+        dpmi_case{"no private data", kFindHost + kSwitch, 125,
+                  "without the host's 16 paragraphs of DOS memory at ES "
+                  "(F000h)"},
+        dpmi_case{"a 16-bit client",
+                  kFindHost + kGivePrivateData +
+                      code("\x89\xE5\xB8\x00\x00\xFF\x5E\x00"),
+                  125, "16-bit DPMI clients are not provided"}),
+    [](const testing::TestParamInfo<dpmi_case> &p) {
+      std::string n = p.param.what;
+      for (char &ch : n)
+        if (!isalnum((unsigned char)ch))
+          ch = '_';
+      return n;
+    });
 
 struct way_out {
   const char *program;
