@@ -11,7 +11,7 @@
 // where no flush_out precedes it.
 int con_getch(void) {
   fflush(NULL);
-  dos_regs r = {0x0800, 0, 0, 0};
+  dos_regs r = {DOS_KEY_NO_ECHO_CHECKED << 8, 0, 0, 0};
   int21(&r);
   return r.ax & 0xFF;
 }

@@ -10,7 +10,7 @@ void plat_exit(int status) { exit(status); }
 extern "C" void _exit(int status) {
   break_restore();
   for (;;) {
-    dos_regs r = {(uint16_t)(0x4C00 | (status & 0xFF)), 0, 0, 0};
+    dos_regs r = {(uint16_t)(DOS_EXIT << 8 | (status & 0xFF)), 0, 0, 0};
     int21(&r);
   }
 }

@@ -1,5 +1,6 @@
 // DOS calls. The compiler assumes that ES equals DS at all times, so the
-// services that hand back or take a segment keep it aside.
+// services that hand back or take a segment keep it aside. Names and
+// buffers lie in DS, which DOS reads and writes directly.
 #include "platform/dos16/dos.h"
 
 bool int21(dos_regs *r) {
@@ -12,6 +13,24 @@ bool int21(dos_regs *r) {
   return !carry;
 }
 
+dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+  dos_regs r = {ax, bx, cx, dx};
+  bool ok = int21(&r);
+  return {ok, r.ax, r.dx};
+}
+
+dos_result dos_open(uint16_t ax, const char *name) {
+  return dos_call(ax, 0, 0, (uint16_t)(uintptr_t)name);
+}
+
+dos_result dos_read(uint16_t handle, void *buf, uint16_t n) {
+  return dos_call(DOS_READ << 8, handle, n, (uint16_t)(uintptr_t)buf);
+}
+
+dos_result dos_write(uint16_t handle, const void *buf, uint16_t n) {
+  return dos_call(DOS_WRITE << 8, handle, n, (uint16_t)(uintptr_t)buf);
+}
+
 far_ptr get_vector(uint8_t n) {
   far_ptr p;
   __asm__ volatile(
@@ -20,7 +39,7 @@ far_ptr get_vector(uint8_t n) {
       "mov %%es, %%ax\n\t"
       "popw %%es"
       : "=a"(p.seg), "=b"(p.off)
-      : "a"((uint16_t)(0x3500 | n))
+      : "a"((uint16_t)(DOS_GET_VECTOR << 8 | n))
       : "memory");
   return p;
 }
@@ -32,7 +51,7 @@ void set_vector(uint8_t n, far_ptr p) {
       "int $0x21\n\t"
       "popw %%ds"
       :
-      : "a"((uint16_t)(0x2500 | n)), "c"(p.seg), "d"(p.off)
+      : "a"((uint16_t)(DOS_SET_VECTOR << 8 | n)), "c"(p.seg), "d"(p.off)
       : "memory");
 }
 

@@ -1,8 +1,8 @@
-// Each session of tests/dos/sessions, run by the 16-bit build in DOSBox
-// and on the emulated DOS machine, against the host build with the same
-// keys: the same screens (CR LF taken as LF), exit status and files, and on
-// the emulated machine the same messages of the virtual card, chip and
-// port trace.
+// Each session of tests/dos/sessions, run by the DOS builds against the
+// host build with the same keys: by the 16-bit build in DOSBox, and by the
+// 16-bit and the 32-bit build on the emulated DOS machine. The same screens
+// (CR LF taken as LF), exit status and files, and on the emulated machine
+// the same messages of the virtual card, chip and port trace.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,12 +16,14 @@ namespace {
 struct case_ {
   std::string session;
   std::string machine;
+  int bits;
 };
 
 void PrintTo(const case_ &c, std::ostream *os) {
-  *os << c.session << " on " << c.machine;
+  *os << c.session << " on " << c.machine << ", " << c.bits << "-bit";
 }
 
+// DOSBox has no DPMI host: only the 16-bit build runs there.
 std::vector<case_> all_cases() {
   std::vector<case_> cases;
   for (const std::string &name : dos::session_files(DOS_SESSIONS)) {
@@ -29,11 +31,14 @@ std::vector<case_> all_cases() {
     std::string text = session::read_file(DOS_SESSIONS "/" + name + ".session");
     std::string error;
     if (!dos::parse_session(name, text, &s, &error)) {
-      cases.push_back({name, "unreadable"});
+      cases.push_back({name, "unreadable", 16});
       continue;
     }
-    for (const std::string &m : s.machines)
-      cases.push_back({name, m});
+    for (const std::string &m : s.machines) {
+      cases.push_back({name, m, 16});
+      if (m == "dosmachine")
+        cases.push_back({name, m, 32});
+    }
   }
   return cases;
 }
@@ -50,32 +55,34 @@ TEST_P(DosSession, SameAsTheHostBuild) {
       << error;
   ASSERT_TRUE(c.machine == "dosbox" || c.machine == "dosmachine")
       << "unknown machine " << c.machine;
-  if (dos::exe_path(s.program).empty() ||
+  if (dos::exe_path(s.program, c.bits).empty() ||
       (c.machine == "dosbox" && !dos::dosbox_present())) {
     if (dos::required())
-      FAIL() << "the 16-bit " << s.program << " or DOSBox is missing";
-    GTEST_SKIP() << "the 16-bit build (cmake/dos16) or DOSBox is missing";
+      FAIL() << "the " << c.bits << "-bit " << s.program
+             << " or DOSBox is missing";
+    GTEST_SKIP() << "the DOS build (cmake/dos16, cmake/dos32) or DOSBox is "
+                    "missing";
   }
   if (s.program == "mcsprog" && std::string(MCSPROG_BIN).empty())
     GTEST_SKIP() << "no host mcsprog to compare with";
 
   dos::run_output host = dos::run_host(s, c.machine);
-  dos::run_output dos16 =
-      c.machine == "dosbox" ? dos::run_dosbox(s) : dos::run_dosmachine(s);
+  dos::run_output dos = c.machine == "dosbox" ? dos::run_dosbox(s, c.bits)
+                                              : dos::run_dosmachine(s, c.bits);
   ASSERT_FALSE(host.r.timed_out);
-  ASSERT_FALSE(dos16.r.timed_out) << dos16.r.err;
-  EXPECT_EQ(dos16.r.status, host.r.status) << dos16.r.err;
-  EXPECT_EQ(dos::from_dos_text(dos16.r.out), host.r.out);
+  ASSERT_FALSE(dos.r.timed_out) << dos.r.err;
+  EXPECT_EQ(dos.r.status, host.r.status) << dos.r.err;
+  EXPECT_EQ(dos::from_dos_text(dos.r.out), host.r.out);
   // DOSBox shows standard error on its own screen.
   if (c.machine == "dosmachine") {
-    EXPECT_EQ(dos16.r.err, host.r.err);
-    EXPECT_EQ(dos::trace_difference(host.trace, dos16.trace), "");
+    EXPECT_EQ(dos.r.err, host.r.err);
+    EXPECT_EQ(dos::trace_difference(host.trace, dos.trace, c.bits), "");
   }
-  EXPECT_EQ(dos16.files.size(), host.files.size());
+  EXPECT_EQ(dos.files.size(), host.files.size());
   for (const auto &f : host.files) {
-    auto d = dos16.files.find(f.first);
-    if (d == dos16.files.end()) {
-      ADD_FAILURE() << f.first << " is missing in the 16-bit run";
+    auto d = dos.files.find(f.first);
+    if (d == dos.files.end()) {
+      ADD_FAILURE() << f.first << " is missing in the " << c.bits << "-bit run";
       continue;
     }
     EXPECT_TRUE(d->second == f.second) << f.first << " differs";
@@ -84,8 +91,9 @@ TEST_P(DosSession, SameAsTheHostBuild) {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DosSession, testing::ValuesIn(all_cases()),
                          [](const testing::TestParamInfo<case_> &p) {
-                           std::string n =
-                               p.param.session + "_" + p.param.machine;
+                           std::string n = p.param.session + "_" +
+                                           p.param.machine + "_dos" +
+                                           std::to_string(p.param.bits);
                            for (char &ch : n)
                              if (!isalnum((unsigned char)ch))
                                ch = '_';

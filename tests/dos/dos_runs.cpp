@@ -94,8 +94,9 @@ std::string run_bat(const session_plan &s) {
 
 bool required() { return getenv("ALL03_DOS_REQUIRED") != nullptr; }
 
-std::string exe_path(const std::string &program) {
-  std::string p = std::string(DOS16_DIR) + "/" + exe_name(program);
+std::string exe_path(const std::string &program, int bits) {
+  std::string p =
+      std::string(bits == 32 ? DOS32_DIR : DOS16_DIR) + "/" + exe_name(program);
   return access(p.c_str(), R_OK) == 0 ? p : "";
 }
 
@@ -124,10 +125,10 @@ run_output run_host(const session_plan &s, const std::string &machine) {
   return out;
 }
 
-run_output run_dosmachine(const session_plan &s) {
+run_output run_dosmachine(const session_plan &s, int bits) {
   session::options o;
   o.dir = session::temp_dir();
-  o.args = {exe_path(s.program)};
+  o.args = {exe_path(s.program, bits)};
   o.args.insert(o.args.end(), s.args.begin(), s.args.end());
   o.keys = s.keys;
   o.env = session::virtual_env();
@@ -144,11 +145,11 @@ run_output run_dosmachine(const session_plan &s) {
   return out;
 }
 
-run_output run_dosbox(const session_plan &s) {
+run_output run_dosbox(const session_plan &s, int bits) {
   std::string box = session::temp_dir(), c = box + "/c";
   mkdir(c.c_str(), 0755);
   session::write_file(c + "/" + exe_name(s.program),
-                      session::read_file(exe_path(s.program)));
+                      session::read_file(exe_path(s.program, bits)));
   put_files(s, c, true);
   session::write_file(c + "/KEYS", s.keys);
   session::write_file(c + "/RUN.BAT", run_bat(s));
@@ -182,9 +183,9 @@ std::string from_dos_text(const std::string &text) {
   return s;
 }
 
-std::string trace_difference(const std::string &host,
-                             const std::string &dos16) {
-  std::istringstream h(host), d(dos16);
+std::string trace_difference(const std::string &host, const std::string &dos,
+                             int bits) {
+  std::istringstream h(host), d(dos);
   std::string hl, dl, prev;
   for (int n = 1;; n++) {
     bool more_h = (bool)std::getline(h, hl), more_d = (bool)std::getline(d, dl);
@@ -194,12 +195,14 @@ std::string trace_difference(const std::string &host,
       return "line " + std::to_string(n) + ": one trace ends, the other has " +
              (more_h ? hl : dl);
     // "out 02e0 e7" then "out 02e2 0f": the Vcc level written by init_h.
-    bool vcc_zero = prev.size() == 11 && prev.compare(0, 4, "out ") == 0 &&
+    bool vcc_zero = bits == 16 && prev.size() == 11 &&
+                    prev.compare(0, 4, "out ") == 0 &&
                     prev.compare(9, 2, "e7") == 0 && hl.size() == 11 &&
                     hl.compare(0, 9, dl, 0, 9) == 0 &&
                     hl.compare(9, 2, "0f") == 0 && dl.compare(9, 2, "0e") == 0;
     if (hl != dl && !vcc_zero)
-      return "line " + std::to_string(n) + ": host " + hl + ", 16-bit " + dl;
+      return "line " + std::to_string(n) + ": host " + hl + ", " +
+             std::to_string(bits) + "-bit " + dl;
     prev = hl;
   }
 }

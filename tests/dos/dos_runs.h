@@ -1,6 +1,7 @@
-// One session run three ways: by the host program, by the 16-bit .EXE in
-// DOSBox, and by the 16-bit .EXE on the emulated DOS machine; each run in a
-// fresh folder holding the session's files, which are collected after it.
+// One session run several ways: by the host program, by the 16-bit .EXE in
+// DOSBox, and by the 16-bit and the 32-bit .EXE on the emulated DOS
+// machine; each run in a fresh folder holding the session's files, which
+// are collected after it. A DOS build is named by its code width, 16 or 32.
 #ifndef TESTS_DOS_DOS_RUNS_H
 #define TESTS_DOS_DOS_RUNS_H
 
@@ -20,9 +21,10 @@ struct run_output {
   std::string trace;
 };
 
-// Where the 16-bit programs are; empty when they are not built. A missing
-// program or DOSBox skips the tests unless ALL03_DOS_REQUIRED is set.
-std::string exe_path(const std::string &program);
+// Where the programs of a DOS build are; empty when they are not built. A
+// missing program or DOSBox skips the tests unless ALL03_DOS_REQUIRED is
+// set.
+std::string exe_path(const std::string &program, int bits);
 bool dosbox_present();
 bool required();
 
@@ -30,15 +32,16 @@ bool required();
 // ALL03_CARD=none for DOSBox (which has no card), else the virtual card,
 // both on the virtual clock.
 run_output run_host(const session_plan &s, const std::string &machine);
-run_output run_dosbox(const session_plan &s);
-run_output run_dosmachine(const session_plan &s);
+run_output run_dosbox(const session_plan &s, int bits);
+run_output run_dosmachine(const session_plan &s, int bits);
 
 // DOS text output with each CR LF taken back to the LF the program wrote.
 std::string from_dos_text(const std::string &text);
-// Traces are equal but for the Vcc level code that init_h writes for 0 V:
-// 0x0F on the host, 0x0E in the 16-bit build. Empty when they match, else
-// the first line that differs.
-std::string trace_difference(const std::string &host, const std::string &dos16);
+// Traces are equal; for the 16-bit build but for the Vcc level code that
+// init_h writes for 0 V: 0x0F on the host, 0x0E in the 16-bit build. Empty
+// when they match, else the first line that differs.
+std::string trace_difference(const std::string &host, const std::string &dos,
+                             int bits);
 
 }  // namespace dos
 

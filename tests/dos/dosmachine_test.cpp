@@ -1,6 +1,8 @@
-// The emulated DOS machine's own guarantees, and what the 16-bit programs
-// do on it that no host comparison shows: the break vectors put back on
-// every way out, Ctrl-C swallowed at the menu, the 16-bit Vcc level code.
+// The emulated DOS machine's own guarantees, its DPMI host's among them,
+// and what the DOS programs do on it that no host comparison shows: the
+// break vectors put back on every way out, Ctrl-C swallowed at the menu by
+// the 16-bit build and a key of its own in the 32-bit one, the Vcc level
+// codes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,11 +49,11 @@ std::string exe_file(const std::string &code) {
 // mov ax,4C00h; int 21h
 const std::string kExit("\xB8\x00\x4C\xCD\x21", 5);
 
-bool have(const std::string &program) {
-  if (!dos::exe_path(program).empty())
+bool have(const std::string &program, int bits) {
+  if (!dos::exe_path(program, bits).empty())
     return true;
   if (dos::required())
-    ADD_FAILURE() << "the 16-bit " << program << " is missing";
+    ADD_FAILURE() << "the " << bits << "-bit " << program << " is missing";
   return false;
 }
 
@@ -78,45 +80,155 @@ TEST(DosMachine, CtrlCEndsAProgramThatKeptDosBreakHandler) {
   EXPECT_EQ(r.err, "");
 }
 
+// Machine code with its zero bytes.
+template <size_t N>
+std::string code(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
+// A DPMI client of a few instructions: it finds the host (the entry left
+// on the stack), gives it its private data from DOS memory, switches to
+// protected mode as a 32-bit client and runs the code that follows, in a
+// 16-bit segment.
+const std::string kFindHost = code(
+    "\xB8\x87\x16"  // mov ax,1687h
+    "\xCD\x2F"      // int 2Fh
+    "\x06\x57");    // push es; push di
+const std::string kGivePrivateData = code(
+    "\x89\xF3"    // mov bx,si
+    "\xB4\x48"    // mov ah,48h
+    "\xCD\x21"    // int 21h
+    "\x8E\xC0");  // mov es,ax
+const std::string kSwitch = code(
+    "\x89\xE5"        // mov bp,sp
+    "\xB8\x01\x00"    // mov ax,1
+    "\xFF\x5E\x00");  // call far [bp]
+const std::string kEnter = kFindHost + kGivePrivateData + kSwitch;
+
+struct dpmi_case {
+  const char *what;
+  std::string client;
+  int status;
+  const char *message;  // empty: nothing on standard error
+};
+
+void PrintTo(const dpmi_case &c, std::ostream *os) { *os << c.what; }
+
+class DpmiHost : public testing::TestWithParam<dpmi_case> {};
+
+// What the machine's DPMI host does with a client: a function it does not
+// provide, or a client that keeps what it was given, ends the machine with
+// a message; a client that gives all back ends with its own status.
+TEST_P(DpmiHost, AnswersTheClient) {
+  const dpmi_case &c = GetParam();
+  session::result r = machine({exe_file(c.client)}, "");
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (*c.message)
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  else
+    EXPECT_EQ(r.err, "");
+}
+
+// mov ax,0000h; mov cx,1; int 31h: one descriptor, its selector in AX.
+const std::string kOneDescriptor = code("\xB8\x00\x00\xB9\x01\x00\xCD\x31");
+
+INSTANTIATE_TEST_SUITE_P(
+    Clients, DpmiHost,
+    testing::Values(
+        dpmi_case{"all given back",
+                  kEnter + kOneDescriptor +
+                      code("\x89\xC3"                // mov bx,ax
+                           "\xB8\x01\x00\xCD\x31"    // mov ax,0001h; int 31h
+                           "\xB8\x07\x4C\xCD\x21"),  // mov ax,4C07h; int 21h
+                  7, ""},
+        dpmi_case{"a function not provided",
+                  kEnter + code("\xB8\x02\x00\xCD\x31") + kExit, 125,
+                  "INT 31h function 0002h is not provided"},
+        dpmi_case{"a descriptor kept", kEnter + kOneDescriptor + kExit, 125,
+                  "without giving back 1 descriptors, 0 memory blocks and 0 "
+                  "DOS memory blocks"},
+        dpmi_case{"a memory block kept",
+                  kEnter +
+                      code("\xBB\x00\x00\xB9\x00\x10"  // 4 KB
+                           "\xB8\x01\x05\xCD\x31") +   // 0501h
+                      kExit,
+                  125,
+                  "without giving back 0 descriptors, 1 memory blocks and 0 "
+                  "DOS memory blocks"},
+        dpmi_case{"DOS memory kept",
+                  kEnter +
+                      code("\xBB\x10\x00"             // 16 paragraphs
+                           "\xB8\x00\x01\xCD\x31") +  // 0100h
+                      kExit,
+                  125,
+                  "without giving back 0 descriptors, 0 memory blocks and 1 "
+                  "DOS memory blocks"},
+        dpmi_case{"no private data", kFindHost + kSwitch, 125,
+                  "without the host's 16 paragraphs of DOS memory at ES "
+                  "(F000h)"},
+        dpmi_case{"a 16-bit client",
+                  kFindHost + kGivePrivateData +
+                      code("\x89\xE5\xB8\x00\x00\xFF\x5E\x00"),
+                  125, "16-bit DPMI clients are not provided"}),
+    [](const testing::TestParamInfo<dpmi_case> &p) {
+      std::string n = p.param.what;
+      for (char &ch : n)
+        if (!isalnum((unsigned char)ch))
+          ch = '_';
+      return n;
+    });
+
 struct way_out {
   const char *program;
   std::vector<std::string> args;
   const char *keys;
   int status;
+  int bits;
 };
 
 void PrintTo(const way_out &w, std::ostream *os) {
-  *os << w.program;
+  *os << w.bits << "-bit " << w.program;
   for (const std::string &a : w.args)
     *os << " " << a;
 }
 
+// Every way out, for both DOS builds.
+std::vector<way_out> ways_out() {
+  const way_out ways[] = {{"avrprog", {"-s"}, "\rq", 0, 0},
+                          {"avrprog", {"-h"}, "", 1, 0},
+                          {"avrprog", {"-s", "-H", "x"}, "", 1, 0},
+                          {"mcsprog", {"-s"}, "\rq", 0, 0},
+                          {"mcsprog", {"-h"}, "", 1, 0}};
+  std::vector<way_out> all;
+  for (int bits : {16, 32})
+    for (way_out w : ways) {
+      w.bits = bits;
+      all.push_back(w);
+    }
+  return all;
+}
+
 class BreakVectors : public testing::TestWithParam<way_out> {};
 
-// The machine ends with 125 and names the vector when one is not back.
+// The machine ends with 125 and names the vector when one is not back, and
+// its DPMI host when the 32-bit program kept memory or descriptors.
 TEST_P(BreakVectors, AreBackAfterTheProgramEnds) {
   const way_out &w = GetParam();
-  if (!have(w.program))
-    GTEST_SKIP() << "the 16-bit build is missing";
-  std::vector<std::string> args = {dos::exe_path(w.program)};
+  if (!have(w.program, w.bits))
+    GTEST_SKIP() << "the DOS build is missing";
+  std::vector<std::string> args = {dos::exe_path(w.program, w.bits)};
   args.insert(args.end(), w.args.begin(), w.args.end());
   session::result r = machine(args, w.keys, {{"ALL03_CARD", "none"}});
   EXPECT_EQ(r.status, w.status) << r.err;
   EXPECT_EQ(r.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WaysOut, BreakVectors,
-    testing::Values(way_out{"avrprog", {"-s"}, "\rq", 0},
-                    way_out{"avrprog", {"-h"}, "", 1},
-                    way_out{"avrprog", {"-s", "-H", "x"}, "", 1},
-                    way_out{"mcsprog", {"-s"}, "\rq", 0},
-                    way_out{"mcsprog", {"-h"}, "", 1}));
+INSTANTIATE_TEST_SUITE_P(WaysOut, BreakVectors, testing::ValuesIn(ways_out()));
 
 TEST(DosMachine, CtrlCAtTheMenuIsSwallowedByTheProgramsHandler) {
-  if (!have("avrprog"))
+  if (!have("avrprog", 16))
     GTEST_SKIP() << "the 16-bit build is missing";
-  session::result r = machine({dos::exe_path("avrprog"), "-s"}, "\r\x03q",
+  session::result r = machine({dos::exe_path("avrprog", 16), "-s"}, "\r\x03q",
                               {{"ALL03_CARD", "none"}});
   EXPECT_EQ(r.status, 0) << r.err;
   std::string tail = "Enter command: ^C\r\nq\r\n";
@@ -124,17 +236,46 @@ TEST(DosMachine, CtrlCAtTheMenuIsSwallowedByTheProgramsHandler) {
   EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
 }
 
-// init_h's Vcc level for 0 V: the sum kept at extended precision gives 14.
-TEST(DosMachine, IdleStateWritesVccCodeFourteen) {
-  if (!have("avrprog"))
-    GTEST_SKIP() << "the 16-bit build is missing";
-  std::string trace = session::temp_dir() + "/trace";
-  session::result r =
-      machine({dos::exe_path("avrprog"), "-h"}, "", {{"ALL03_TRACE", trace}});
-  EXPECT_EQ(r.status, 1);
-  std::string t = session::read_file(trace);
-  EXPECT_NE(t.find("out 02e0 e7\nout 02e2 0e\n"), std::string::npos) << t;
-  EXPECT_EQ(t.find("out 02e2 0f\n"), std::string::npos);
+// The 32-bit build reads keys with service 07h: Ctrl-C is key 3, which
+// runs no command, and the menu asks for Enter as after any other key.
+TEST(DosMachine, CtrlCAtTheMenuIsAKeyOfTheThirtyTwoBitBuild) {
+  if (!have("avrprog", 32))
+    GTEST_SKIP() << "the 32-bit build is missing";
+  session::result r = machine({dos::exe_path("avrprog", 32), "-s"}, "\r\x03\rq",
+                              {{"ALL03_CARD", "none"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  std::string after = "Enter command: Press <ENTER>\r\n\33[2J";
+  EXPECT_NE(r.out.find(after), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("^C"), std::string::npos);
+  std::string tail = "Enter command: q\r\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+}
+
+// init_h's Vcc level for 0 V: the sum kept at extended precision gives 14
+// in the 16-bit build, the single-precision sum 15 in the 32-bit one.
+TEST(DosMachine, IdleStateWritesTheVccCodeOfEachBuild) {
+  const struct {
+    int bits;
+    const char *code, *other;
+  } builds[] = {{16, "0e", "0f"}, {32, "0f", "0e"}};
+  for (const auto &b : builds) {
+    if (!have("avrprog", b.bits))
+      continue;
+    std::string trace = session::temp_dir() + "/trace";
+    session::result r = machine({dos::exe_path("avrprog", b.bits), "-h"}, "",
+                                {{"ALL03_TRACE", trace}});
+    EXPECT_EQ(r.status, 1) << b.bits;
+    std::string t = session::read_file(trace);
+    EXPECT_NE(t.find(std::string("out 02e0 e7\nout 02e2 ") + b.code + "\n"),
+              std::string::npos)
+        << b.bits << "-bit:\n"
+        << t;
+    EXPECT_EQ(t.find(std::string("out 02e2 ") + b.other + "\n"),
+              std::string::npos)
+        << b.bits;
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // machines it is run on. Lines:
 //   program avrprog|mcsprog
 //   args -s -b2e0          (words)
-//   machines dosbox dosmachine
+//   machines dosbox dosmachine   (dosbox: the 16-bit build; dosmachine:
+//                                 the 16-bit and the 32-bit build)
 //   env NAME=VALUE         (for the host program and the emulated machine)
 //   file NAME hex 0d0a1a   (a file in the working folder, by its bytes)
 //   file NAME pattern SIZE SEED   (SIZE bytes of every value, by SEED)

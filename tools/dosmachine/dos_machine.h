@@ -1,7 +1,7 @@
-// An emulated DOS PC for the 16-bit builds: a real-mode 386 (unicorn), the
-// DOS and BIOS services the programs use, and the virtual ALL03 card on the
-// I/O ports: the virtual machine of sim/machine.h, set up from the same
-// environment variables as the host build.
+// An emulated DOS PC for the DOS builds: a 386 (unicorn), the DOS and BIOS
+// services the programs use, a DPMI host for the 32-bit builds, and the
+// virtual ALL03 card on the I/O ports: the virtual machine of sim/machine.h,
+// set up from the same environment variables as the host build.
 #ifndef TOOLS_DOSMACHINE_DOS_MACHINE_H
 #define TOOLS_DOSMACHINE_DOS_MACHINE_H
 
@@ -25,6 +25,7 @@ struct layout {
   uint16_t psp_seg;   // program segment prefix
   uint16_t load_seg;  // first paragraph of the load module
   uint16_t cs, ip, ss, sp;
+  uint16_t block_paras;  // the program's DOS memory block, from the PSP
 };
 
 struct machine {
@@ -32,6 +33,11 @@ struct machine {
   std::string program;  // "avrprog" or "mcsprog": the .EXE's name
   layout at{};
   uint32_t loop_unit = 0;  // linear address watched for the virtual clock
+  uint32_t loop_unit_offset = 0;  // its offset in the map
+  uc_hook loop_unit_hook = 0;
+  // The registers of a DPMI real-mode call record (25 words), which the
+  // services read and write in place of the CPU's while it is served.
+  uint16_t *reflected = nullptr;
   bool running = true;
   bool input_ended = false;  // stopped for want of keys, not by the program
   uint32_t dos_break = 0;    // DOS's own INT 23h handler
@@ -60,6 +66,20 @@ void set_vector(machine &m, uint8_t n, uint32_t seg_off);
 // Services (dos_services.cpp, bios.cpp).
 void int21(machine &m);
 void int1a(machine &m);
+
+// DOS memory blocks (dos_memory.cpp): services 48h, 49h and 4Ah, and the
+// same for the DPMI host.
+void dos_memory(machine &m);
+bool dos_allocate(machine &m, uint16_t paragraphs, uint16_t *segment,
+                  uint16_t *largest);
+bool dos_free(machine &m, uint16_t segment);
+bool dos_block_size(machine &m, uint16_t segment, uint16_t *paragraphs);
+
+// The DPMI host (dpmi_*.cpp): set up with the ROM; every interrupt passes
+// it first, and it takes those it serves (true).
+void dpmi_install(machine &m);
+bool dpmi_interrupt(machine &m, uint32_t intno);
+uint16_t *reflected_reg(machine &m, int reg);
 
 // Console (console.cpp): the terminal in raw mode while the machine runs;
 // key bytes as DOS service 08h gives them, -1 when input has ended.

@@ -262,6 +262,10 @@ void int21(machine &m) {
       if ((ax & 0xFF) == 0x00)
         return device_info(m);
       break;
+    case 0x48:
+    case 0x49:
+    case 0x4A:
+      return dos_memory(m);
     case 0x4C:
       m.status = ax & 0xFF;
       m.running = false;

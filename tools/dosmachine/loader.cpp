@@ -16,6 +16,7 @@ namespace {
 const uint16_t ENV_SEG = 0x0080;
 const uint16_t PSP_SEG = 0x0100;
 const uint16_t MEMORY_TOP = 0xA000;  // 640 KB
+const uint16_t PSP_PARAGRAPHS = 0x10;
 
 uint16_t word_at(const std::string &d, size_t at) {
   return (uint16_t)((uint8_t)d[at] | (uint8_t)d[at + 1] << 8);
@@ -65,12 +66,16 @@ bool load_exe(machine &m, const std::string &path,
 
   m.at.env_seg = ENV_SEG;
   m.at.psp_seg = PSP_SEG;
-  m.at.load_seg = PSP_SEG + 0x10;
+  m.at.load_seg = PSP_SEG + PSP_PARAGRAPHS;
   if (linear(m.at.load_seg, 0) + image + min_alloc > linear(MEMORY_TOP, 0)) {
     *error = path + ": does not fit in 640 KB";
     return false;
   }
   put(m, linear(m.at.load_seg, 0), d.data() + header, image);
+  // DOS gives as much as the header's maximum allocation asks, if it can.
+  uint32_t wanted = PSP_PARAGRAPHS + (image + 15) / 16 + word_at(d, 12);
+  uint32_t room = MEMORY_TOP - PSP_SEG;
+  m.at.block_paras = (uint16_t)(wanted < room ? wanted : room);
   uint16_t relocations = word_at(d, 6), table = word_at(d, 24);
   for (uint16_t i = 0; i < relocations; i++) {
     uint16_t off = word_at(d, table + 4u * i);

@@ -1,9 +1,10 @@
-// dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit DOS build
-// of avrprog or mcsprog on an emulated PC with the virtual ALL03 card, set
-// up by the host build's environment variables (ALL03_CARD, ALL03_CHIP,
-// ALL03_TRACE, ALL03_CLOCK, ...). The exit status is the program's; 125
-// when the machine stopped it (an unknown service, a CPU fault, or a break
-// vector left pointing into the ended program).
+// dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit or 32-bit
+// DOS build of avrprog or mcsprog on an emulated PC with the virtual ALL03
+// card, set up by the host build's environment variables (ALL03_CARD,
+// ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...). The exit status is the
+// program's; 125 when the machine stopped it (an unknown service, a CPU
+// fault, a break vector left pointing into the ended program, or a DPMI
+// client that kept what the host gave it).
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -28,6 +29,8 @@ const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B};
 void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
   (void)uc;
   machine &m = *(machine *)data;
+  if (dpmi_interrupt(m, intno))
+    return;
   if (intno == 0x21)
     return int21(m);
   if (intno == 0x1A)
@@ -113,8 +116,8 @@ bool start_cpu(machine &m) {
   uc_hook_add(m.uc, &h, UC_HOOK_INSN, (void *)on_in, &m, 1, 0, UC_X86_INS_IN);
   uc_hook_add(m.uc, &h, UC_HOOK_INSN, (void *)on_out, &m, 1, 0, UC_X86_INS_OUT);
   if (m.loop_unit)
-    uc_hook_add(m.uc, &h, UC_HOOK_CODE, (void *)on_loop_unit, &m, m.loop_unit,
-                m.loop_unit);
+    uc_hook_add(m.uc, &m.loop_unit_hook, UC_HOOK_CODE, (void *)on_loop_unit, &m,
+                m.loop_unit, m.loop_unit);
   uc_err e = uc_emu_start(m.uc, linear(m.at.cs, m.at.ip), MEMORY_SIZE, 0, 0);
   if (e != UC_ERR_OK && m.running) {
     fail(m, "the CPU stopped at %04X:%04X: %s", reg16(m, UC_X86_REG_CS),
@@ -126,17 +129,28 @@ bool start_cpu(machine &m) {
 }  // namespace
 
 uint16_t reg16(machine &m, int reg) {
+  if (m.reflected)
+    return *reflected_reg(m, reg);
   uint64_t v = 0;
   uc_reg_read(m.uc, reg, &v);
   return (uint16_t)v;
 }
 
 void set_reg16(machine &m, int reg, uint16_t value) {
+  if (m.reflected) {
+    *reflected_reg(m, reg) = value;
+    return;
+  }
   uint64_t v = value;
   uc_reg_write(m.uc, reg, &v);
 }
 
 void set_carry(machine &m, bool on) {
+  if (m.reflected) {
+    uint16_t *f = reflected_reg(m, UC_X86_REG_FLAGS);
+    *f = (uint16_t)(on ? *f | 1 : *f & ~1);
+    return;
+  }
   uint64_t flags = 0;
   uc_reg_read(m.uc, UC_X86_REG_EFLAGS, &flags);
   flags = on ? (flags | 1) : (flags & ~(uint64_t)1);
@@ -215,12 +229,15 @@ int run(int argc, char **argv) {
     return 2;
   }
   install_rom(m);
+  dpmi_install(m);
   if (!load_exe(m, exe, args, &error)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
     return 2;
   }
-  if (have_map)
+  if (have_map) {
     m.loop_unit = linear(m.at.cs, offset);
+    m.loop_unit_offset = offset;
+  }
   // No real card's ports here: ALL03_CARD=ports is refused.
   if (!sim::machine_open(m.program.c_str(), settings, nullptr, text,
                          sizeof text)) {

@@ -10,17 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos16/dos.h"
+#include "platform/dos/dos.h"
 
 // Given to newlib's build too, which passes it to open for "b".
 #ifndef O_BINARY
 #error "O_BINARY must be defined on the command line"
 #endif
 
-enum { MAX_HANDLES = 20, CTRL_Z = 0x1A };
-enum { DOS_OPEN = 0x3D00, DOS_CREATE = 0x3C00, DOS_CLOSE = 0x3E00 };
-enum { DOS_READ = 0x3F00, DOS_WRITE = 0x4000, DOS_SEEK = 0x4200 };
-enum { DOS_DEVICE_INFO = 0x4400, DEVICE_BIT = 0x80 };
+enum { MAX_HANDLES = 20, CTRL_Z = 0x1A, DEVICE_BIT = 0x80 };
+// One DOS read or write moves at most 0xFFFF bytes (CX).
+enum { MAX_TRANSFER = 0xFFF0 };
 
 static bool g_binary[MAX_HANDLES];
 static bool g_text_eof[MAX_HANDLES];
@@ -46,15 +45,14 @@ static int dos_error(uint16_t code) {
   }
 }
 
+static int result(dos_result r) { return r.ok ? r.ax : dos_error(r.ax); }
+
 static bool text_mode(int fd) {
   return fd < 0 || fd >= MAX_HANDLES || !g_binary[fd];
 }
 
 static int raw_open(const char *name, uint16_t service, uint16_t mode) {
-  dos_regs r = {(uint16_t)(service | mode), 0, 0, (uint16_t)(uintptr_t)name};
-  if (!int21(&r))
-    return dos_error(r.ax);
-  return r.ax;
+  return result(dos_open((uint16_t)(service << 8 | mode), name));
 }
 
 extern "C" int open(const char *name, int flags, ...) {
@@ -81,8 +79,8 @@ extern "C" int open(const char *name, int flags, ...) {
 }
 
 extern "C" int close(int fd) {
-  dos_regs r = {DOS_CLOSE, (uint16_t)fd, 0, 0};
-  if (!int21(&r))
+  dos_result r = dos_call(DOS_CLOSE << 8, (uint16_t)fd, 0, 0);
+  if (!r.ok)
     return dos_error(r.ax);
   if (fd >= 0 && fd < MAX_HANDLES)
     g_binary[fd] = false;
@@ -90,22 +88,16 @@ extern "C" int close(int fd) {
 }
 
 static int raw_read(int fd, void *buf, size_t n) {
-  dos_regs r = {DOS_READ, (uint16_t)fd, (uint16_t)n, (uint16_t)(uintptr_t)buf};
-  if (!int21(&r))
-    return dos_error(r.ax);
-  return r.ax;
+  return result(dos_read((uint16_t)fd, buf, (uint16_t)n));
 }
 
 static int raw_write(int fd, const void *buf, size_t n) {
-  dos_regs r = {DOS_WRITE, (uint16_t)fd, (uint16_t)n, (uint16_t)(uintptr_t)buf};
-  if (!int21(&r))
-    return dos_error(r.ax);
-  return r.ax;
+  return result(dos_write((uint16_t)fd, buf, (uint16_t)n));
 }
 
 extern "C" int read(int fd, void *buf, size_t n) {
-  if (n > 0xFFF0)
-    n = 0xFFF0;
+  if (n > MAX_TRANSFER)
+    n = MAX_TRANSFER;
   if (!text_mode(fd))
     return raw_read(fd, buf, n);
   char *p = (char *)buf;
@@ -131,8 +123,8 @@ extern "C" int read(int fd, void *buf, size_t n) {
 }
 
 extern "C" int write(int fd, const void *buf, size_t n) {
-  if (n > 0xFFF0)
-    n = 0xFFF0;
+  if (n > MAX_TRANSFER)
+    n = MAX_TRANSFER;
   if (!text_mode(fd))
     return raw_write(fd, buf, n);
   const char *p = (const char *)buf;
@@ -158,9 +150,9 @@ extern "C" int write(int fd, const void *buf, size_t n) {
 
 extern "C" off_t lseek(int fd, off_t offset, int whence) {
   uint32_t o = (uint32_t)offset;
-  dos_regs r = {(uint16_t)(DOS_SEEK | (whence & 0xFF)), (uint16_t)fd,
-                (uint16_t)(o >> 16), (uint16_t)o};
-  if (!int21(&r))
+  dos_result r = dos_call((uint16_t)(DOS_SEEK << 8 | (whence & 0xFF)),
+                          (uint16_t)fd, (uint16_t)(o >> 16), (uint16_t)o);
+  if (!r.ok)
     return dos_error(r.ax);
   if (fd >= 0 && fd < MAX_HANDLES)
     g_text_eof[fd] = false;
@@ -168,8 +160,8 @@ extern "C" off_t lseek(int fd, off_t offset, int whence) {
 }
 
 static int device_info(int fd) {
-  dos_regs r = {DOS_DEVICE_INFO, (uint16_t)fd, 0, 0};
-  if (!int21(&r))
+  dos_result r = dos_call(DOS_IOCTL << 8, (uint16_t)fd, 0, 0);
+  if (!r.ok)
     return dos_error(r.ax);
   return r.dx;
 }
@@ -188,8 +180,8 @@ extern "C" int fstat(int fd, struct stat *st) {
   return 0;
 }
 
-// The heap lies between the static data and the stack's reserve, both in
-// the one data segment; the linker script places the bounds.
+// The heap lies between the static data and the stack's reserve; the
+// linker script places the bounds.
 extern "C" char __heap_start[], __heap_end[];
 static char *g_brk = __heap_start;
 

@@ -1,16 +1,27 @@
 #!/bin/sh
-# build-newlib.sh TARBALL WORKDIR CFLAGS...: builds newlib's libc for the
-# 16-bit DOS programs and installs it in WORKDIR/install. The assembler
-# sources of newlib are 32-bit code; a forced .code16gcc makes them usable
-# in real mode. Without --disable-multilib the build would add -m32 variants
-# after our flags.
+# build-newlib.sh 16|32 TARBALL WORKDIR CFLAGS...: builds newlib's libc for
+# the DOS programs of that code width and installs it in WORKDIR/install.
+# The assembler sources of newlib are 32-bit code; for 16-bit real mode a
+# forced .code16gcc makes them usable. Without --disable-multilib the build
+# would add -m32 variants after our flags.
 set -eu
-tarball=$1 work=$2
-shift 2
+bits=$1 tarball=$2 work=$3
+shift 3
 flags="$*"
 rm -rf "$work/src" "$work/build" "$work/install"
 mkdir -p "$work/src" "$work/build"
-echo ".code16gcc" > "$work/code16gcc.h"
+ccas="gcc $flags"
+case $bits in
+  16)
+    echo ".code16gcc" > "$work/code16gcc.h"
+    ccas="$ccas -include $work/code16gcc.h"
+    ;;
+  32) ;;
+  *)
+    echo "newlib: code width 16 or 32, not $bits" >&2
+    exit 2
+    ;;
+esac
 log="$work/build.log"
 fail() {
   tail -n 40 "$log" >&2
@@ -19,7 +30,7 @@ fail() {
 }
 tar -xf "$tarball" -C "$work/src" --strip-components=1 || fail "unpacking"
 cd "$work/build"
-CC="gcc $flags" CCAS="gcc $flags -include $work/code16gcc.h" \
+CC="gcc $flags" CCAS="$ccas" \
   AR=ar AS=as LD=ld RANLIB=ranlib \
   "$work/src/newlib/configure" --host=i386-elf --build=x86_64-linux-gnu \
   --prefix="$work/install" --disable-multilib \

@@ -1,0 +1,8 @@
+# Debian's GCC as a compiler for DOS: the i386 code it makes with -m16 runs
+# in real mode, with -m32 in a 32-bit protected-mode segment, on a 386 or
+# later.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+set(CMAKE_CXX_COMPILER g++)
+# Nothing links without newlib, which each DOS build makes itself.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

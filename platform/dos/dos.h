@@ -1,0 +1,54 @@
+// What the two DOS targets share: far pointers of real-mode DOS, the DOS
+// file-handle calls, the real-mode interrupt vectors and a byte read from
+// another segment. Each target makes these calls its own way: directly in
+// real mode, through the DPMI host in protected mode.
+#ifndef PLATFORM_DOS_DOS_H
+#define PLATFORM_DOS_DOS_H
+
+#include <stdint.h>
+
+#include "platform/dos/dos_services.h"
+
+// A real-mode address: a segment and an offset.
+struct far_ptr {
+  uint16_t seg, off;
+};
+
+// The outcome of one DOS call: carry clear, and what DOS left in AX and
+// DX; on failure ax holds the DOS error code.
+struct dos_result {
+  bool ok;
+  uint16_t ax, dx;
+};
+
+// INT 21h with these registers and nothing in memory: close, seek, IOCTL.
+dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
+// Services 3Ch and 3Dh (AX = service << 8 | access mode) on a name.
+dos_result dos_open(uint16_t ax, const char *name);
+// Services 3Fh and 40h; ax is the count moved.
+dos_result dos_read(uint16_t handle, void *buf, uint16_t n);
+dos_result dos_write(uint16_t handle, const void *buf, uint16_t n);
+
+// The real-mode interrupt vectors, and the handler the break keys get
+// while the program runs (an IRET; INT 1Bh's may also note the key).
+far_ptr get_vector(uint8_t n);
+void set_vector(uint8_t n, far_ptr p);
+far_ptr break_handler(uint8_t n);
+
+// A byte of another segment: a real-mode segment in the 16-bit build, a
+// selector in the 32-bit one (where DPMI gives the PSP and environment
+// selectors of their own).
+uint8_t far_peek(uint16_t seg, uint16_t off);
+
+// The command line from the PSP: the program's path as argv[0], then the
+// words of the command tail.
+extern "C" {
+extern int dos_argc;
+extern char **dos_argv;
+}
+void dos_read_args(uint16_t psp);
+
+// Ends the program through service 4Ch after the break vectors are back.
+extern "C" [[noreturn]] void _exit(int status);
+
+#endif

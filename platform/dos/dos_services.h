@@ -1,0 +1,34 @@
+/* The DOS and BIOS services the DOS builds call, and the places in DOS's
+   data they read. Plain #defines: the 32-bit build's real-mode start-up,
+   written in assembler, takes them too. */
+#ifndef PLATFORM_DOS_DOS_SERVICES_H
+#define PLATFORM_DOS_DOS_SERVICES_H
+
+#define DOS_INT 0x21
+#define DOS_KEY_NO_ECHO 0x07         /* console input, no echo, no Ctrl-C */
+#define DOS_KEY_NO_ECHO_CHECKED 0x08 /* the same, Ctrl-C goes to INT 23h */
+#define DOS_PRINT_STRING 0x09        /* DS:DX, up to a '$' */
+#define DOS_SET_VECTOR 0x25
+#define DOS_GET_VECTOR 0x35
+#define DOS_CREATE 0x3C
+#define DOS_OPEN 0x3D
+#define DOS_CLOSE 0x3E
+#define DOS_READ 0x3F
+#define DOS_WRITE 0x40
+#define DOS_SEEK 0x42
+#define DOS_IOCTL 0x44 /* AL = 00h: device information in DX */
+#define DOS_ALLOCATE 0x48
+#define DOS_RESIZE 0x4A
+#define DOS_EXIT 0x4C
+
+#define DOS_BREAK_INT 0x23  /* DOS calls it on Ctrl-C */
+#define BIOS_BREAK_INT 0x1B /* the BIOS calls it on Ctrl-Break */
+
+#define BIOS_TIME_INT 0x1A
+#define BIOS_TIME_GET_TICKS 0x00 /* CX:DX ticks since midnight */
+
+#define PSP_ENVIRONMENT 0x2C /* segment of the environment block */
+#define PSP_TAIL 0x80        /* length byte, then the command tail */
+#define PSP_PARAGRAPHS 0x10
+
+#endif

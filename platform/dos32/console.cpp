@@ -1,0 +1,23 @@
+// Console of the 32-bit build: keys from DOS service 07h, which checks no
+// Ctrl-C, so that the key arrives as code 3; console output goes out at
+// the end of every print call (start.cpp), and before each key read.
+#include <stdio.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos32/dpmi.h"
+#include "platform/platform.h"
+
+int con_getch(void) {
+  fflush(stdout);
+  real_regs r = {};
+  r.eax = DOS_KEY_NO_ECHO << 8;
+  real_int(DOS_INT, &r);
+  return (int)(r.eax & 0xFF);
+}
+
+// The ANSI console driver homes the cursor itself on "\33[2J".
+void con_cleared(void) {}
+
+// Nothing waits in a console stream; output redirected to a file is
+// pushed out here too.
+void con_flush(void) { fflush(stdout); }
