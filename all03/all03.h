@@ -83,8 +83,9 @@ void derive_ports(void);  // init_h's first step
 
 // Supplies, idle state, detection, LED.
 // Level code of a supply for a voltage: the sum volts + 0.6 either rounded
-// to single precision (32-bit build) or kept at the x87 unit's precision
-// (16-bit build) before it is divided by the supply's step.
+// to single precision (host and 32-bit builds) or kept exact, as at the x87
+// unit's precision (16-bit build), before it is divided by the supply's
+// step; the codes are the x87 unit's, without one.
 int level_code_rounded(float volts, double step);
 int level_code_extended(float volts, double step);
 int level_code(float volts, double step);

@@ -7,16 +7,36 @@ static const double VOP_STEP = 0.1;
 static const double VHH_STEP = 0.06;
 static const double VCC_STEP = 0.04;
 
+// The codes are those of an x87 unit dividing at its 64-bit mantissa: its
+// quotient never comes near enough a whole number to round to it, so they
+// are the exact quotients truncated toward zero. Every float from 2^-34 up,
+// 0.6 and every step are whole multiples of 2^-57 V; counted in that unit,
+// the sums and the steps are exact 64-bit integers below 64 V. Not every
+// target has a floating-point format wider than double, nor a 64-bit
+// integer division: the quotient in double comes within one of the exact
+// one, and the exact remainder settles it.
+static const double UNITS_PER_VOLT = 0x1p57;
+
+static int64_t units(double volts) { return (int64_t)(volts * UNITS_PER_VOLT); }
+
+static int truncated_quotient(int64_t sum, double step, double in_double) {
+  int64_t unit = units(step);
+  int64_t size = sum < 0 ? -sum : sum;
+  int q = (int)(in_double < 0 ? -in_double : in_double);
+  int64_t r = size - q * unit;
+  q += (r >= unit) - (r < 0);
+  return sum < 0 ? -q : q;
+}
+
 int level_code_rounded(float volts, double step) {
   float sum = (float)((double)volts + 0.6);
-  long double q = (long double)sum / (long double)step;
-  return (int)q & 0xFF;
+  return truncated_quotient(units(sum), step, sum / step) & 0xFF;
 }
 
 int level_code_extended(float volts, double step) {
-  long double sum = (long double)volts + (long double)0.6;
-  long double q = sum / (long double)step;
-  return (int16_t)q & 0xFF;
+  int64_t sum = units(volts) + units(0.6);
+  double in_double = ((double)volts + 0.6) / step;
+  return (int16_t)truncated_quotient(sum, step, in_double) & 0xFF;
 }
 
 int level_code(float volts, double step) {

@@ -55,12 +55,16 @@ void delay_ms(int ms) {
 
 // The fraction runs as a partial millisecond after the whole ones. A
 // negative count (no caller gives one) waits nothing rather than a
-// conversion of a negative fraction to an unsigned count.
+// conversion of a negative fraction to an unsigned count. The fraction is
+// exact in double as in float, and so is its product with one_ms below
+// 2^29; taken in double, it needs no single-precision subtraction routine
+// where floating point is a library.
 void fdelay_ms(float ms) {
-  if (one_ms == 0 || !(ms > 0))
+  double m = ms;
+  if (one_ms == 0 || !(m > 0))
     return;
-  int w = (int)ms;
-  uint32_t p = (uint32_t)((ms - (float)w) * (double)one_ms);
+  int w = (int)m;
+  uint32_t p = (uint32_t)((m - w) * one_ms);
   for (int i = 0; i < w; i++)
     run_units(one_ms);
   run_units(p);

@@ -29,6 +29,22 @@ fail() {
   exit 1
 }
 tar -xf "$tarball" -C "$work/src" --strip-components=1 || fail "unpacking"
+# Built for soft float, newlib must not reach for an x87 unit: libm's i386
+# routines are x87 assembler (the generic C ones take their place), and
+# strtold reads the x87 control word unless told, as for Intel's MCU, that
+# there is none.
+case " $flags " in
+*" -msoft-float "* | *" -mno-80387 "*)
+  sed -i 's/^\([[:space:]]*\)libm_machine_dir=i386$/\1libm_machine_dir=/' \
+    "$work/src/newlib/configure.host"
+  sed -i 's/&& !defined (__iamcu__)$/\0 \&\& !defined (_SOFT_FLOAT)/' \
+    "$work/src/newlib/libc/stdlib/strtold.c"
+  grep -q 'libm_machine_dir=i386' "$work/src/newlib/configure.host" &&
+    fail "leaving out libm's x87 code"
+  grep -q '!defined (_SOFT_FLOAT)' "$work/src/newlib/libc/stdlib/strtold.c" ||
+    fail "leaving out strtold's x87 code"
+  ;;
+esac
 cd "$work/build"
 CC="gcc $flags" CCAS="$ccas" \
   AR=ar AS=as LD=ld RANLIB=ranlib \

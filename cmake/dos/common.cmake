@@ -1,4 +1,5 @@
-# What the DOS builds share: newlib built for the target's code, the
+# What the DOS builds share: newlib and GCC's soft-fp routines built for the
+# target's code, the
 # compiler options over newlib's headers, and the libraries of the program
 # logic and of the DOS platform code both targets use (platform/dos). The
 # including project sets, before include():
@@ -6,8 +7,11 @@
 #   TARGET_FLAGS  the target's code generation, newlib's and the programs'
 #   PLATFORM      the target's own folder under platform/
 get_filename_component(TOP ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
+include(${TOP}/cmake/softfp/softfp.cmake)
 
-list(APPEND TARGET_FLAGS -Os -ffreestanding -fno-pic
+# No x87 instruction anywhere, so that a 386 or 486SX without a coprocessor
+# runs the programs: floating point through libgcc's soft-fp routines.
+list(APPEND TARGET_FLAGS ${SOFT_FLOAT_FLAGS} -Os -ffreestanding -fno-pic
      -fno-asynchronous-unwind-tables -ffunction-sections -fdata-sections
      -mpreferred-stack-boundary=2)
 # Open flag for untranslated files: newlib's fopen passes it for "b".
@@ -37,6 +41,7 @@ add_custom_command(
   COMMENT "Building newlib for ${DOS_BITS}-bit DOS code (once per build folder)"
   VERBATIM)
 add_custom_target(newlib DEPENDS ${NEWLIB}/lib/libc.a)
+add_softfp(softfp ${TARGET_FLAGS})
 
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
                 OUTPUT_VARIABLE GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -56,7 +61,7 @@ add_compile_options("SHELL:-isystem ${NEWLIB}/include"
 
 function(logic_library name)
   add_library(${name} STATIC ${ARGN})
-  add_dependencies(${name} newlib)
+  add_dependencies(${name} newlib softfp)
 endfunction()
 
 file(GLOB ALL03_SOURCES CONFIGURE_DEPENDS ${TOP}/all03/*.cpp)
@@ -74,5 +79,6 @@ function(program_libraries out name)
   logic_library(${name}_logic ${sources})
   # newlib prints floating point only when asked to.
   set(${out} --undefined=_printf_float --start-group ${name}_logic support
-      all03 platform_dos ${NEWLIB}/lib/libc.a --end-group PARENT_SCOPE)
+      all03 platform_dos ${NEWLIB}/lib/libc.a ${softfp_LIBRARY} --end-group
+      PARENT_SCOPE)
 endfunction()

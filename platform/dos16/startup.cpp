@@ -23,7 +23,6 @@ __asm__(
     "\tsub %di, %cx\n"
     "\txor %al, %al\n"
     "\trep stosb\n"
-    "\tfninit\n"
     "\tmovzwl %dx, %edx\n"
     "\tpushl %edx\n"
     "\tcalll dos_setup\n"

@@ -20,7 +20,6 @@ __asm__(
     "\txorl %eax, %eax\n"
     "\trep stosb\n"
     "\txorl %ebp, %ebp\n"
-    "\tfninit\n"
     "\tcall dos32_setup\n"
     "\tpushl dos_argv\n"
     "\tpushl dos_argc\n"

@@ -72,6 +72,24 @@ TEST(DosMachine, StopsAProgramAtAServiceItDoesNotProvide) {
   EXPECT_NE(r.err.find("INT 21h service 99h"), std::string::npos) << r.err;
 }
 
+// The machine has no coprocessor, as a 386SX board without one.
+TEST(DosMachine, StopsAProgramAtItsFirstX87Instruction) {
+  struct {
+    const char *what;
+    std::string code;
+  } probes[] = {
+      {"fninit", "\xDB\xE3"},
+      {"fwait", "\x9B"},
+      {"fld dword [0]", std::string("\xD9\x06\x00\x00", 4)},
+  };
+  for (const auto &p : probes) {
+    session::result r = machine({exe_file("\x90" + p.code + kExit)}, "");
+    EXPECT_EQ(r.status, 125) << p.what;
+    EXPECT_NE(r.err.find("CPU exception 07h at 0110:0001"), std::string::npos)
+        << p.what << ": " << r.err;
+  }
+}
+
 TEST(DosMachine, CtrlCEndsAProgramThatKeptDosBreakHandler) {
   // mov ah,08h; int 21h; then exit: Ctrl-C ends it before the exit.
   session::result r = machine({exe_file("\xB4\x08\xCD\x21" + kExit)}, "\x03");

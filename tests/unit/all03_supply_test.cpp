@@ -1,6 +1,10 @@
 // Register traffic of the idle state, detection, supply levels and the LED.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
 #include "all03/all03.h"
 #include "sim/card.h"
 #include "tests/fake/fake_platform.h"
@@ -77,6 +81,50 @@ TEST(LevelCode, BothPrecisionsGiveTheirBuildsCodes) {
   for (const level_case &c : kLevels) {
     EXPECT_EQ(level_code_rounded(c.volts, c.step), c.rounded) << c.call;
     EXPECT_EQ(level_code_extended(c.volts, c.step), c.extended) << c.call;
+  }
+}
+
+// What the x87 unit computes for the level codes: the quotient, and in the
+// 16-bit build the sum too, at its 64-bit mantissa.
+static_assert(LDBL_MANT_DIG == 64, "long double is the x87 format here");
+int x87_rounded(float volts, double step) {
+  float sum = (float)((double)volts + 0.6);
+  long double q = (long double)sum / (long double)step;
+  return (int)q & 0xFF;
+}
+int x87_extended(float volts, double step) {
+  long double q = ((long double)volts + (long double)0.6) / (long double)step;
+  return (int16_t)q & 0xFF;
+}
+
+// Every voltage from -1 V (sums below 0 too) to 25.6 V in 10 mV steps; for
+// each supply every voltage at which its code changes (the float nearest
+// k * step - 0.6, where the quotient lies nearest a whole number) with its
+// neighbours; small ones.
+std::vector<float> table_voltages(double step) {
+  std::vector<float> v;
+  for (int cv = -100; cv <= 2560; cv++)
+    v.push_back((float)(cv / 100.0));
+  for (int k = 0; k <= 256; k++) {
+    float edge = (float)(k * step - 0.6);
+    v.push_back(edge);
+    v.push_back(std::nextafter(edge, -1.0f));
+    v.push_back(std::nextafter(edge, 100.0f));
+  }
+  for (float tiny : {0x1p-34f, 1e-9f, 3e-7f, 0.001f})
+    for (float sign : {1.0f, -1.0f})
+      v.push_back(sign * tiny);
+  return v;
+}
+
+TEST(LevelCode, BothAreTheX87UnitsCodesAtEveryVoltageOfTheTable) {
+  for (double step : {0.1, 0.06, 0.04}) {
+    for (float volts : table_voltages(step)) {
+      ASSERT_EQ(level_code_rounded(volts, step), x87_rounded(volts, step))
+          << std::hexfloat << volts << std::defaultfloat << " V, step " << step;
+      ASSERT_EQ(level_code_extended(volts, step), x87_extended(volts, step))
+          << std::hexfloat << volts << std::defaultfloat << " V, step " << step;
+    }
   }
 }
 

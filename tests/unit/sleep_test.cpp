@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <memory>
 #include <vector>
 
@@ -134,6 +135,24 @@ TEST(Calibration, QuickMachineFailsAfterTwoToThe31Units) {
   EXPECT_EQ(get_one_ms(), 0u);
   EXPECT_EQ(log.trial_units(), doubling(22));
   EXPECT_EQ(log.trial_units().back(), 1ull << 31);
+}
+
+// The 16-bit build computed one_ms in the x87 unit, with its 64-bit
+// mantissa; in double (the host, and floating point as a library) it
+// truncates to the same count for every count of units a trial runs and
+// every tick count up to 100000.
+static_assert(LDBL_MANT_DIG == 64, "long double is the x87 format here");
+
+TEST(Calibration, DoubleGivesTheX87UnitsOneMs) {
+  const double ms_per_tick = 54.94;
+  for (uint32_t n : doubling(22)) {
+    for (int32_t d = 51; d <= 100000; d++) {
+      uint32_t in_double = (uint32_t)((double)n / ((double)d * ms_per_tick));
+      uint32_t x87 = (uint32_t)((long double)n /
+                                ((long double)d * (long double)ms_per_tick));
+      ASSERT_EQ(in_double, x87) << n << " units in " << d << " ticks";
+    }
+  }
 }
 
 TEST(Delays, CountWholeMillisecondsThenTheFraction) {

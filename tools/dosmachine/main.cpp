@@ -24,6 +24,7 @@ namespace {
 const uint32_t MEMORY_SIZE = 0x110000;  // 1 MB and the HMA
 const uint16_t ROM_SEG = 0xF000;
 const uint16_t IRET_STUBS = 0xE000;  // vector n -> F000:E000 + n, an IRET
+const uint16_t CR0_SETUP = 0xF000;
 const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B};
 
 void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
@@ -103,7 +104,24 @@ void install_rom(machine &m) {
     set_vector(m, (uint8_t)n, (uint32_t)ROM_SEG << 16 | (IRET_STUBS + n));
 }
 
+// The CPU is a 386 without a coprocessor: with MP, EM and TS set in CR0,
+// every x87 instruction, WAIT too, raises exception 7, which stops the
+// program. unicorn applies CR0's coprocessor bits only when an instruction
+// loads it, so a few run before the program.
+void remove_coprocessor(machine &m) {
+  static const uint8_t kSetCr0[] = {
+      0x0F, 0x20, 0xC0,        // mov eax, cr0
+      0x66, 0x83, 0xC8, 0x0E,  // or eax, MP | EM | TS
+      0x0F, 0x22, 0xC0,        // mov cr0, eax
+  };
+  uint32_t at = linear(ROM_SEG, CR0_SETUP);
+  uc_mem_write(m.uc, at, kSetCr0, sizeof kSetCr0);
+  set_reg16(m, UC_X86_REG_CS, ROM_SEG);
+  uc_emu_start(m.uc, at, at + sizeof kSetCr0, 0, 0);
+}
+
 bool start_cpu(machine &m) {
+  remove_coprocessor(m);
   set_reg16(m, UC_X86_REG_DS, m.at.psp_seg);
   set_reg16(m, UC_X86_REG_ES, m.at.psp_seg);
   set_reg16(m, UC_X86_REG_SS, m.at.ss);
