@@ -72,10 +72,15 @@ void wr_id_f7_buf(int value);
 int get_base_address(void);
 void set_base_address(int address);
 // The command-line option "-bxxx" / "-Bxxx": the hexadecimal number after
-// the first two characters (as "%x" reads it) becomes the base address; with
-// no number the base address stays as it was. Returns 0 when arg is no such
-// option.
+// the first two characters, as "%x" reads it, its low 16 bits. Returns 0
+// when arg is no such option, 1 when it is one without a number (*address
+// untouched), 2 when it gives one.
+int parse_base_option(const char *arg, uint16_t *address);
+// The option applied: a number becomes the base address; with no number
+// the base address stays as it was. Returns 0 when arg is no such option.
 int set_base_option(const char *arg);
+// The base addresses that the base-address editor offers, n = 0 to 15.
+uint16_t get_tab_base(int n);
 uint16_t get_tab_base(int n);
 uint16_t get_id_port(void);
 uint16_t get_data_port(void);
@@ -85,10 +90,10 @@ void derive_ports(void);  // init_h's first step
 // Level code of a supply for a voltage: the sum volts + 0.6 either rounded
 // to single precision (host and 32-bit builds) or kept exact, as at the x87
 // unit's precision (16-bit build), before it is divided by the supply's
-// step; the codes are the x87 unit's, without one.
+// step; the codes are the x87 unit's, without one. The platform picks the
+// one its target uses (plat_level_code).
 int level_code_rounded(float volts, double step);
 int level_code_extended(float volts, double step);
-int level_code(float volts, double step);
 void set_vop(float volts);
 void set_vhh(float volts);
 void set_vcc(float volts);

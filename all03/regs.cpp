@@ -77,13 +77,22 @@ void wr_id_f7_buf(int value) { id_f7 = (uint8_t)value; }
 
 int get_base_address(void) { return base; }
 void set_base_address(int address) { base = (uint16_t)address; }
-int set_base_option(const char *arg) {
+int parse_base_option(const char *arg, uint16_t *address) {
   if (strncmp(arg, "-b", 2) != 0 && strncmp(arg, "-B", 2) != 0)
     return 0;
   unsigned int v;
-  if (sscanf(arg + 2, "%x", &v) == 1)
-    set_base_address((int)(v & 0xFFFF));
-  return 1;
+  if (sscanf(arg + 2, "%x", &v) != 1)
+    return 1;
+  *address = (uint16_t)(v & 0xFFFF);
+  return 2;
+}
+
+int set_base_option(const char *arg) {
+  uint16_t address;
+  int found = parse_base_option(arg, &address);
+  if (found == 2)
+    set_base_address(address);
+  return found != 0;
 }
 
 uint16_t get_tab_base(int n) { return tab_base[n & 15]; }

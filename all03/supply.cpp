@@ -1,6 +1,6 @@
 // Supply levels, the idle state of the card, card detection and the LED.
 #include "all03/all03.h"
-#include "plat_config.h"
+#include "platform/platform.h"
 
 // Volts per level code step of each supply.
 static const double VOP_STEP = 0.1;
@@ -39,25 +39,20 @@ int level_code_extended(float volts, double step) {
   return (int16_t)truncated_quotient(sum, step, in_double) & 0xFF;
 }
 
-int level_code(float volts, double step) {
-  return PLAT_EXTENDED_LEVEL_SUM ? level_code_extended(volts, step)
-                                 : level_code_rounded(volts, step);
-}
-
 void set_vop(float volts) {
-  int code = level_code(volts, VOP_STEP);
+  int code = plat_level_code(volts, VOP_STEP);
   wr(ID_VOP, code);
   wr_vop_buf(code);
 }
 
 void set_vhh(float volts) {
-  int code = level_code(volts, VHH_STEP);
+  int code = plat_level_code(volts, VHH_STEP);
   wr(ID_VHH, code);
   wr_vhh_buf(code);
 }
 
 void set_vcc(float volts) {
-  int code = level_code(volts, VCC_STEP);
+  int code = plat_level_code(volts, VCC_STEP);
   wr(ID_VCC, code);
   wr_vcc_buf(code);
 }

@@ -38,4 +38,20 @@ void loop_unit(void);
 // platform changed first.
 void plat_exit(int status);
 
+// The level code that set_vcc, set_vhh and set_vop write, as the target's
+// floating point computes it: each target picks one of the hardware
+// layer's two, level_code_extended (the sum of the volts and 0.6 kept
+// exact, as the 16-bit build's x87 unit did at its full precision) or
+// level_code_rounded (the sum rounded to single precision before the
+// division, as the 32-bit and host builds do). Only the one picked is
+// linked.
+int plat_level_code(float volts, double step);
+
+// The calls from the platform up into the program: the level code above,
+// and, where the platform ends the program on its own (a signal on the
+// host), the idle socket first with the hardware layer's init_h.
+int level_code_extended(float volts, double step);
+int level_code_rounded(float volts, double step);
+void init_h(void);
+
 #endif

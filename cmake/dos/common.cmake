@@ -53,7 +53,7 @@ set(CMAKE_BUILD_TYPE "")
 add_compile_options(${TARGET_FLAGS} -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-use-cxa-atexit -nostdinc
     -Wall -Wextra -Werror -Wshadow -Wconversion -Wno-sign-conversion)
-include_directories(${TOP} ${PLATFORM})
+include_directories(${TOP})
 # newlib's headers, then GCC's own (stddef.h, stdarg.h); given as options,
 # since CMake leaves out the compiler's own folders from include paths.
 add_compile_options("SHELL:-isystem ${NEWLIB}/include"

@@ -8,12 +8,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "all03/all03.h"
 #include "platform/host/host.h"
 #include "platform/host/port_syscalls.h"
 
-// The base-address editor's list: 0x200 to 0x2F0 in steps of 0x10; each
-// card answers at base (id port) and base + 2 (data port).
-static const int LIST_FIRST = 0x200, LIST_STEP = 0x10, LIST_COUNT = 16;
+// Each card answers at base (id port) and base + 2 (data port).
 static const int DATA_PORT_OFFSET = 2;
 
 static bool is_help(const char *a) {
@@ -29,12 +28,8 @@ static bool option_base(int argc, char *const *argv, uint16_t *base) {
     const char *a = argv[i];
     if (is_help(a))
       break;
-    unsigned int v;
-    if ((strncmp(a, "-b", 2) == 0 || strncmp(a, "-B", 2) == 0) &&
-        sscanf(a + 2, "%x", &v) == 1) {
-      *base = (uint16_t)v;
+    if (parse_base_option(a, base) == 2)
       found = true;
-    }
   }
   return found;
 }
@@ -50,8 +45,8 @@ static int add_port(uint16_t *ports, int n, int max, uint16_t port) {
 
 int selectable_ports(int argc, char *const *argv, uint16_t *ports, int max) {
   int n = 0;
-  for (int i = 0; i < LIST_COUNT; i++) {
-    uint16_t base = (uint16_t)(LIST_FIRST + i * LIST_STEP);
+  for (int i = 0; i < BASE_COUNT; i++) {
+    uint16_t base = get_tab_base(i);
     n = add_port(ports, n, max, base);
     n = add_port(ports, n, max, (uint16_t)(base + DATA_PORT_OFFSET));
   }
@@ -90,7 +85,7 @@ static bool drop_privileges(char *error, size_t size) {
 }
 
 bool real_ports_open(int argc, char *const *argv, char *error, size_t size) {
-  uint16_t ports[LIST_COUNT * 2 + 2];
+  uint16_t ports[BASE_COUNT * 2 + 2];
   int n = selectable_ports(argc, argv, ports, (int)(sizeof ports / 2));
   const struct port_syscalls *sys = host_port_syscalls();
   for (int i = 0; i < n; i++) {

@@ -184,3 +184,8 @@ void plat_exit(int status) {
   fprintf(stderr, "plat_exit(%d) outside fake::run\n", status);
   _Exit(99);
 }
+
+// The host build's level codes.
+int plat_level_code(float volts, double step) {
+  return level_code_rounded(volts, step);
+}
