@@ -82,11 +82,8 @@ void read_eeprom_buf_from_file(void);
 void write_eeprom_buf_to_file(void);
 
 // Entry.
-struct avr_options {
-  int skip_speed_test;
-  int help;
-};
-void parse_options(int argc, char **argv, struct avr_options *opt);
+struct run_options;
+void parse_options(int argc, char **argv, struct run_options *opt);
 void display_help(void);
 void menu_loop(void);
 

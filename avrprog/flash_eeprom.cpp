@@ -8,8 +8,9 @@
 
 enum { FLASH_HIGH_BYTES = 16, EEPROM_HIGH_BYTES = 2 };
 
-// Bytes counted by the running blank check or verify.
-static int count;
+// Bytes found not blank, or differing from the image, by the running blank
+// check or verify.
+static int bytes_counted;
 
 struct memory_pass {
   const char *heading;
@@ -25,7 +26,7 @@ struct memory_pass {
 
 static void run_pass(const struct memory_pass *p) {
   begin_command(p->heading, p->action, p->command);
-  count = 0;
+  bytes_counted = 0;
   int stop = 0;
   for (int h = 0; h < p->high_bytes && !stop; h++) {
     ld_addr(1, h);
@@ -39,10 +40,10 @@ static void run_pass(const struct memory_pass *p) {
   }
   init_h();
   printf("\n");
-  if (p->zero_line && count == 0)
+  if (p->zero_line && bytes_counted == 0)
     printf("%s", p->zero_line);
   else if (p->count_line)
-    printf(p->count_line, count);
+    printf(p->count_line, bytes_counted);
   printf("OK\n");
 }
 
@@ -86,17 +87,17 @@ static int read_flash_step(int a) {
 static int blank_check_step(int a) {
   (void)a;
   if (rd_flash_byte(0) != 0xFF)
-    count++;
+    bytes_counted++;
   if (rd_flash_byte(1) != 0xFF)
-    count++;
+    bytes_counted++;
   return 0;
 }
 
 static int verify_flash_step(int a) {
   if (rd_flash_byte(0) != low_byte(flash[a]))
-    count++;
+    bytes_counted++;
   if (rd_flash_byte(1) != high_byte(flash[a]))
-    count++;
+    bytes_counted++;
   return 0;
 }
 
@@ -120,81 +121,87 @@ static int read_eeprom_step(int a) {
 static int blank_check_eeprom_step(int a) {
   (void)a;
   if (rd_chip_data() != 0xFF)
-    count++;
+    bytes_counted++;
   return 0;
 }
 
 static int verify_eeprom_step(int a) {
   if (rd_chip_data() != eeprom[a])
-    count++;
+    bytes_counted++;
   return 0;
 }
 
-static const struct memory_pass WRITE_FLASH = {"*** WRITE FLASH ***\n",
-                                               "WRITING...\n",
-                                               CMD_WRITE_FLASH,
-                                               FLASH_HIGH_BYTES,
-                                               0,
-                                               write_flash_step,
-                                               NULL,
-                                               NULL};
-static const struct memory_pass READ_FLASH = {"*** READ FLASH ***\n",
-                                              "READING...\n",
-                                              CMD_READ_FLASH,
-                                              FLASH_HIGH_BYTES,
-                                              0,
-                                              read_flash_step,
-                                              NULL,
-                                              NULL};
-static const struct memory_pass BLANK_CHECK = {"*** BLANK CHECK FLASH ***\n",
-                                               "CHECKING...\n",
-                                               CMD_READ_FLASH,
-                                               FLASH_HIGH_BYTES,
-                                               0,
-                                               blank_check_step,
-                                               "Flash not blank! %d errors!\n",
-                                               "Flash is blank\n"};
-static const struct memory_pass VERIFY_FLASH = {"*** VERIFY FLASH ***\n",
-                                                "VERIFYING...\n",
-                                                CMD_READ_FLASH,
-                                                FLASH_HIGH_BYTES,
-                                                0,
-                                                verify_flash_step,
-                                                "Errors: %d\n",
-                                                NULL};
-static const struct memory_pass WRITE_EEPROM = {"*** WRITE EEPROM ***\n",
-                                                "WRITING...\n",
-                                                CMD_WRITE_EEPROM,
-                                                EEPROM_HIGH_BYTES,
-                                                0,
-                                                write_eeprom_step,
-                                                NULL,
-                                                NULL};
-static const struct memory_pass READ_EEPROM = {"*** READ EEPROM ***\n",
-                                               "READING...\n",
-                                               CMD_READ_EEPROM,
-                                               EEPROM_HIGH_BYTES,
-                                               1,
-                                               read_eeprom_step,
-                                               NULL,
-                                               NULL};
+static const struct memory_pass WRITE_FLASH = {
+    .heading = "*** WRITE FLASH ***\n",
+    .action = "WRITING...\n",
+    .command = CMD_WRITE_FLASH,
+    .high_bytes = FLASH_HIGH_BYTES,
+    .bs_low_first = 0,
+    .step = write_flash_step,
+    .count_line = NULL,
+    .zero_line = NULL};
+static const struct memory_pass READ_FLASH = {.heading = "*** READ FLASH ***\n",
+                                              .action = "READING...\n",
+                                              .command = CMD_READ_FLASH,
+                                              .high_bytes = FLASH_HIGH_BYTES,
+                                              .bs_low_first = 0,
+                                              .step = read_flash_step,
+                                              .count_line = NULL,
+                                              .zero_line = NULL};
+static const struct memory_pass BLANK_CHECK = {
+    .heading = "*** BLANK CHECK FLASH ***\n",
+    .action = "CHECKING...\n",
+    .command = CMD_READ_FLASH,
+    .high_bytes = FLASH_HIGH_BYTES,
+    .bs_low_first = 0,
+    .step = blank_check_step,
+    .count_line = "Flash not blank! %d errors!\n",
+    .zero_line = "Flash is blank\n"};
+static const struct memory_pass VERIFY_FLASH = {
+    .heading = "*** VERIFY FLASH ***\n",
+    .action = "VERIFYING...\n",
+    .command = CMD_READ_FLASH,
+    .high_bytes = FLASH_HIGH_BYTES,
+    .bs_low_first = 0,
+    .step = verify_flash_step,
+    .count_line = "Errors: %d\n",
+    .zero_line = NULL};
+static const struct memory_pass WRITE_EEPROM = {
+    .heading = "*** WRITE EEPROM ***\n",
+    .action = "WRITING...\n",
+    .command = CMD_WRITE_EEPROM,
+    .high_bytes = EEPROM_HIGH_BYTES,
+    .bs_low_first = 0,
+    .step = write_eeprom_step,
+    .count_line = NULL,
+    .zero_line = NULL};
+static const struct memory_pass READ_EEPROM = {
+    .heading = "*** READ EEPROM ***\n",
+    .action = "READING...\n",
+    .command = CMD_READ_EEPROM,
+    .high_bytes = EEPROM_HIGH_BYTES,
+    .bs_low_first = 1,
+    .step = read_eeprom_step,
+    .count_line = NULL,
+    .zero_line = NULL};
 static const struct memory_pass BLANK_CHECK_EEPROM = {
-    "*** BLANK CHECK EEPROM ***\n",
-    "CHECKING...\n",
-    CMD_READ_EEPROM,
-    EEPROM_HIGH_BYTES,
-    1,
-    blank_check_eeprom_step,
-    "Eeprom not blank! %d errors!\n",
-    "Eeprom is blank\n"};
-static const struct memory_pass VERIFY_EEPROM = {"*** VERIFY EEPROM ***\n\n",
-                                                 "VERIFYING...\n",
-                                                 CMD_READ_EEPROM,
-                                                 EEPROM_HIGH_BYTES,
-                                                 1,
-                                                 verify_eeprom_step,
-                                                 "Errors: %d\n",
-                                                 NULL};
+    .heading = "*** BLANK CHECK EEPROM ***\n",
+    .action = "CHECKING...\n",
+    .command = CMD_READ_EEPROM,
+    .high_bytes = EEPROM_HIGH_BYTES,
+    .bs_low_first = 1,
+    .step = blank_check_eeprom_step,
+    .count_line = "Eeprom not blank! %d errors!\n",
+    .zero_line = "Eeprom is blank\n"};
+static const struct memory_pass VERIFY_EEPROM = {
+    .heading = "*** VERIFY EEPROM ***\n\n",
+    .action = "VERIFYING...\n",
+    .command = CMD_READ_EEPROM,
+    .high_bytes = EEPROM_HIGH_BYTES,
+    .bs_low_first = 1,
+    .step = verify_eeprom_step,
+    .count_line = "Errors: %d\n",
+    .zero_line = NULL};
 
 void write_flash(void) { run_pass(&WRITE_FLASH); }
 void read_flash(void) { run_pass(&READ_FLASH); }

@@ -6,6 +6,7 @@
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "support/all03ft.h"
+#include "support/key_screen.h"
 #include "support/keys.h"
 #include "support/sleep.h"
 
@@ -100,16 +101,11 @@ void read_signature(void) {
 }
 
 // The editor's keys and the value each sets.
-struct edit_key {
-  int key;
-  int *flag;
-  int value;
-};
-
-static const struct edit_key edit_keys[] = {
-    {'A', &fstrt, 0},      {'B', &fstrt, 1},      {'C', &spien, 0},
-    {'D', &spien, 1},      {'E', &lock_bit_1, 0}, {'F', &lock_bit_1, 1},
-    {'G', &lock_bit_2, 0}, {'H', &lock_bit_2, 1},
+static const struct screen_key edit_keys[] = {
+    {'A', 0, &fstrt, 0},      {'B', 0, &fstrt, 1},
+    {'C', 0, &spien, 0},      {'D', 0, &spien, 1},
+    {'E', 0, &lock_bit_1, 0}, {'F', 0, &lock_bit_1, 1},
+    {'G', 0, &lock_bit_2, 0}, {'H', 0, &lock_bit_2, 1},
 };
 
 static const char *const edit_lines[] = {
@@ -124,18 +120,17 @@ static const char *const edit_lines[] = {
     "Enter command: ",
 };
 
+static void draw_editor(void) {
+  clear_screen();
+  printf("*** EDIT LOCK BITS AND FUSES *\n\n");
+  disp_lock_fuse();
+  print_lines(edit_lines, sizeof edit_lines / sizeof edit_lines[0]);
+}
+
 // Changes only the values in memory; X and I take them to the chip.
 void edit_lock_fuse(void) {
-  for (;;) {
-    clear_screen();
-    printf("*** EDIT LOCK BITS AND FUSES *\n\n");
-    disp_lock_fuse();
-    print_lines(edit_lines, sizeof edit_lines / sizeof edit_lines[0]);
-    int key = get_command_key(is_printable_key);
-    if (key == 'Q')
-      return;
-    for (unsigned i = 0; i < sizeof edit_keys / sizeof edit_keys[0]; i++)
-      if (edit_keys[i].key == key)
-        *edit_keys[i].flag = edit_keys[i].value;
-  }
+  static const struct key_screen editor = {
+      draw_editor, is_printable_key, edit_keys,
+      sizeof edit_keys / sizeof edit_keys[0], 0};
+  run_key_screen(&editor);
 }

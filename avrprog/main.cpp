@@ -4,11 +4,12 @@
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "support/all03ft.h"
+#include "support/command_line.h"
 #include "support/keys.h"
 #include "support/sleep.h"
 
 int main(int argc, char **argv) {
-  struct avr_options opt;
+  struct run_options opt;
   init_h();
   disable_ctrl_c_break();
   parse_options(argc, argv, &opt);

@@ -4,6 +4,7 @@
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "support/all03ft.h"
+#include "support/key_screen.h"
 #include "support/keys.h"
 
 static const char *const menu_lines[] = {
@@ -30,46 +31,38 @@ static const char *const menu_lines[] = {
     "Enter command: ",
 };
 
-struct menu_command {
-  int key;
-  void (*run)(void);
+static const struct screen_key commands[] = {
+    {'2', read_flash_buf_from_file, 0, 0},
+    {'3', write_flash_buf_to_file, 0, 0},
+    {'4', read_eeprom_buf_from_file, 0, 0},
+    {'5', write_eeprom_buf_to_file, 0, 0},
+    {'6', edit_base, 0, 0},
+    {'B', blank_check, 0, 0},
+    {'Z', blank_check_eeprom, 0, 0},
+    {'R', read_flash, 0, 0},
+    {'O', read_eeprom, 0, 0},
+    {'P', write_flash, 0, 0},
+    {'F', write_eeprom, 0, 0},
+    {'V', verify_flash, 0, 0},
+    {'U', verify_eeprom, 0, 0},
+    {'L', read_lock_fuse, 0, 0},
+    {'I', write_lock, 0, 0},
+    {'X', write_fuse, 0, 0},
+    {'S', read_signature, 0, 0},
+    {'E', erase, 0, 0},
+    {'K', edit_lock_fuse, 0, 0},
+    {'{', test, 0, 0},
+    {'}', dump, 0, 0},
 };
 
-static const struct menu_command commands[] = {
-    {'2', read_flash_buf_from_file},
-    {'3', write_flash_buf_to_file},
-    {'4', read_eeprom_buf_from_file},
-    {'5', write_eeprom_buf_to_file},
-    {'6', edit_base},
-    {'B', blank_check},
-    {'Z', blank_check_eeprom},
-    {'R', read_flash},
-    {'O', read_eeprom},
-    {'P', write_flash},
-    {'F', write_eeprom},
-    {'V', verify_flash},
-    {'U', verify_eeprom},
-    {'L', read_lock_fuse},
-    {'I', write_lock},
-    {'X', write_fuse},
-    {'S', read_signature},
-    {'E', erase},
-    {'K', edit_lock_fuse},
-    {'{', test},
-    {'}', dump},
-};
+static void draw_menu(void) {
+  clear_screen();
+  print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
+}
 
 void menu_loop(void) {
-  for (;;) {
-    clear_screen();
-    print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
-    int key = get_command_key(is_printable_key);
-    if (key == 'Q')
-      return;
-    for (unsigned i = 0; i < sizeof commands / sizeof commands[0]; i++)
-      if (commands[i].key == key)
-        commands[i].run();
-    printf("Press <ENTER>\n");
-    wait_enter();
-  }
+  static const struct key_screen menu = {draw_menu, is_printable_key, commands,
+                                         sizeof commands / sizeof commands[0],
+                                         1};
+  run_key_screen(&menu);
 }

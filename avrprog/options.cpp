@@ -1,12 +1,10 @@
 // Command line of avrprog, examined from the last argument to the first so
 // that the leftmost occurrence of an option wins.
-#include <stdio.h>
-#include <string.h>
-
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "platform/platform.h"
 #include "support/all03ft.h"
+#include "support/command_line.h"
 #include "support/keys.h"
 
 static const char *const usage_lines[] = {
@@ -22,22 +20,12 @@ void display_help(void) {
   plat_exit(1);
 }
 
-static int is(const char *arg, const char *a, const char *b) {
-  return strcmp(arg, a) == 0 || strcmp(arg, b) == 0;
-}
+static const struct option_rule rules[] = {
+    {{"-s", "-S"}, 0, SKIP_SPEED_TEST},
+    {{"-h", "-H"}, 0, HELP},
+};
 
-void parse_options(int argc, char **argv, struct avr_options *opt) {
-  opt->skip_speed_test = 0;
-  opt->help = 0;
-  for (int i = argc - 1; i >= 1; i--) {
-    const char *arg = argv[i];
-    if (is(arg, "-s", "-S")) {
-      opt->skip_speed_test = 1;
-    } else if (is(arg, "-h", "-H")) {
-      opt->help = 1;
-      return;
-    } else if (!set_base_option(arg)) {
-      set_file_name(flash_file_name, arg);
-    }
-  }
+void parse_options(int argc, char **argv, struct run_options *opt) {
+  read_options(argc, argv, rules, sizeof rules / sizeof rules[0],
+               set_base_option, flash_file_name, opt);
 }

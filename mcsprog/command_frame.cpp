@@ -30,5 +30,3 @@ void end_chip_command(const struct chip_command *c) {
     wr_vhh_pin(PIN_VPP, 0);
   init_h();
 }
-
-float pulse_ms(void) { return long_delay ? 10.0f : 0.1f; }

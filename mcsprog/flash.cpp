@@ -7,14 +7,6 @@
 
 static const struct chip_command erase_command = {"*** CHIP ERASE ***\n\n",
                                                   "ERASING...\n", 1, 1};
-static const struct chip_command write_command = {"*** WRITE FLASH ***\n\n",
-                                                  "WRITING...\n", 1, 1};
-static const struct chip_command read_command = {"*** READ FLASH ***\n\n",
-                                                 "READING...\n", 0, 0};
-static const struct chip_command blank_check_command = {
-    "*** BLANK CHECK ***\n\n", "CHECKING...\n", 0, 0};
-static const struct chip_command verify_command = {"*** VERIFY ***\n\n",
-                                                   "VERIFYING...\n", 0, 0};
 static const struct chip_command signature_command = {
     "*** READ SIGNATURE ***\n\n", "READING...\n", 0, 0};
 
@@ -30,78 +22,107 @@ void erase(void) {
   printf("OK\n");
 }
 
-// Bytes of 0xFF are the erased state and are not programmed.
-void write(void) {
-  if (!begin_chip_command(&write_command))
+// The passes over the model's range: program, read, blank check, verify.
+// Each address gets its progress line, then the pass's step.
+struct flash_pass {
+  struct chip_command command;
+  uint8_t mode;
+  int (*step)(uint16_t a);  // a result other than 0 ends the pass
+  const char *count_line;   // printed with the count, or null
+  const char *zero_line;    // printed instead when the count is 0, or null
+};
+
+// Bytes found not blank, or differing from the image, by the running blank
+// check or verify.
+static int bytes_counted;
+
+static void run_pass(const struct flash_pass *p) {
+  if (!begin_chip_command(&p->command))
     return;
-  wr_fpm(FPM_WRITE_FLASH);
+  bytes_counted = 0;
+  wr_fpm(p->mode);
   for (uint16_t a = 0; a < max_flash_addr; a++) {
     printf("Address: %04x\r", a);
-    if (flash[a] == 0xFF)
-      continue;
-    wr_chip_address(a);
-    wr_chip_data(flash[a]);
-    rd_pin(PIN_RDY);
-    pulse_nprog_x(pulse_ms());
-    if (wait_rdy()) {
-      printf("TIMEOUT IN WRITING!\n");
+    if (p->step(a))
       break;
-    }
   }
-  end_chip_command(&write_command);
+  end_chip_command(&p->command);
   printf("\n");
+  if (p->zero_line && bytes_counted == 0)
+    printf("%s", p->zero_line);
+  else if (p->count_line)
+    printf(p->count_line, bytes_counted);
   printf("OK\n");
 }
 
-// One step of the read-side loops, in read mode.
-static uint8_t rd_flash_byte(uint16_t a) {
-  printf("Address: %04x\r", a);
+// Bytes of 0xFF are the erased state and are not programmed.
+static int write_step(uint16_t a) {
+  if (flash[a] == 0xFF)
+    return 0;
+  wr_chip_address(a);
+  wr_chip_data(flash[a]);
+  rd_pin(PIN_RDY);
+  pulse_nprog_x(pulse_ms());
+  if (wait_rdy()) {
+    printf("TIMEOUT IN WRITING!\n");
+    return 1;
+  }
+  return 0;
+}
+
+// The byte at an address, in a read mode.
+static uint8_t rd_byte_at(uint16_t a) {
   wr_chip_address(a);
   rd_pin(PIN_RDY);
   return rd_chip_data();
 }
 
-void read(void) {
-  if (!begin_chip_command(&read_command))
-    return;
-  wr_fpm(FPM_READ_FLASH);
-  for (uint16_t a = 0; a < max_flash_addr; a++)
-    flash[a] = rd_flash_byte(a);
-  end_chip_command(&read_command);
-  printf("\n");
-  printf("OK\n");
+static int read_step(uint16_t a) {
+  flash[a] = rd_byte_at(a);
+  return 0;
 }
 
-void blank_check(void) {
-  int errors = 0;
-  if (!begin_chip_command(&blank_check_command))
-    return;
-  wr_fpm(FPM_READ_FLASH);
-  for (uint16_t a = 0; a < max_flash_addr; a++)
-    if (rd_flash_byte(a) != 0xFF)
-      errors++;
-  end_chip_command(&blank_check_command);
-  printf("\n");
-  if (errors)
-    printf("Flash not blank! %d errors!\n", errors);
-  else
-    printf("Flash is blank\n");
-  printf("OK\n");
+static int blank_check_step(uint16_t a) {
+  if (rd_byte_at(a) != 0xFF)
+    bytes_counted++;
+  return 0;
 }
 
-void verify(void) {
-  int errors = 0;
-  if (!begin_chip_command(&verify_command))
-    return;
-  wr_fpm(FPM_READ_FLASH);
-  for (uint16_t a = 0; a < max_flash_addr; a++)
-    if (rd_flash_byte(a) != flash[a])
-      errors++;
-  end_chip_command(&verify_command);
-  printf("\n");
-  printf("Errors: %d\n", errors);
-  printf("OK\n");
+static int verify_step(uint16_t a) {
+  if (rd_byte_at(a) != flash[a])
+    bytes_counted++;
+  return 0;
 }
+
+static const struct flash_pass WRITE = {
+    .command = {"*** WRITE FLASH ***\n\n", "WRITING...\n", 1, 1},
+    .mode = FPM_WRITE_FLASH,
+    .step = write_step,
+    .count_line = NULL,
+    .zero_line = NULL};
+static const struct flash_pass READ = {
+    .command = {"*** READ FLASH ***\n\n", "READING...\n", 0, 0},
+    .mode = FPM_READ_FLASH,
+    .step = read_step,
+    .count_line = NULL,
+    .zero_line = NULL};
+static const struct flash_pass BLANK_CHECK = {
+    .command = {"*** BLANK CHECK ***\n\n", "CHECKING...\n", 0, 0},
+    .mode = FPM_READ_FLASH,
+    .step = blank_check_step,
+    .count_line = "Flash not blank! %d errors!\n",
+    .zero_line = "Flash is blank\n"};
+static const struct flash_pass VERIFY = {
+    .command = {"*** VERIFY ***\n\n", "VERIFYING...\n", 0, 0},
+    .mode = FPM_READ_FLASH,
+    .step = verify_step,
+    .count_line = "Errors: %d\n",
+    .zero_line = NULL};
+
+void write(void) { run_pass(&WRITE); }
+void read(void) { run_pass(&READ); }
+void blank_check(void) { run_pass(&BLANK_CHECK); }
+void verify(void) { run_pass(&VERIFY); }
 
 void read_signature(void) {
   if (!begin_chip_command(&signature_command))

@@ -5,6 +5,7 @@
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "support/all03ft.h"
+#include "support/key_screen.h"
 #include "support/keys.h"
 
 static const struct chip_command lock_command = {"*** WRITE LOCK BITS ***\n\n",
@@ -50,15 +51,10 @@ void print_lock_bits(void) {
   printf("LOCK BIT 3= %d\n", lock_bit_3);
 }
 
-struct lock_key {
-  int key;
-  int *wish;
-  int value;
-};
-
-static const struct lock_key lock_keys[] = {
-    {'A', &lock_bit_1, 0}, {'B', &lock_bit_1, 1}, {'C', &lock_bit_2, 0},
-    {'D', &lock_bit_2, 1}, {'E', &lock_bit_3, 0}, {'F', &lock_bit_3, 1},
+static const struct screen_key lock_keys[] = {
+    {'A', 0, &lock_bit_1, 0}, {'B', 0, &lock_bit_1, 1},
+    {'C', 0, &lock_bit_2, 0}, {'D', 0, &lock_bit_2, 1},
+    {'E', 0, &lock_bit_3, 0}, {'F', 0, &lock_bit_3, 1},
 };
 
 static const char *const editor_lines[] = {
@@ -72,17 +68,16 @@ static const char *const editor_lines[] = {
     "Enter command: ",
 };
 
+static void draw_editor(void) {
+  clear_screen();
+  printf("*** EDIT LOCK BITS ***\n\n");
+  print_lock_bits();
+  print_lines(editor_lines, sizeof editor_lines / sizeof editor_lines[0]);
+}
+
 void edit_lock_bits(void) {
-  for (;;) {
-    clear_screen();
-    printf("*** EDIT LOCK BITS ***\n\n");
-    print_lock_bits();
-    print_lines(editor_lines, sizeof editor_lines / sizeof editor_lines[0]);
-    int key = get_command_key(is_letter_or_digit);
-    if (key == 'Q')
-      return;
-    for (unsigned i = 0; i < sizeof lock_keys / sizeof lock_keys[0]; i++)
-      if (lock_keys[i].key == key)
-        *lock_keys[i].wish = lock_keys[i].value;
-  }
+  static const struct key_screen editor = {
+      draw_editor, is_letter_or_digit, lock_keys,
+      sizeof lock_keys / sizeof lock_keys[0], 0};
+  run_key_screen(&editor);
 }

@@ -71,7 +71,6 @@ struct chip_command {
 };
 int begin_chip_command(const struct chip_command *c);  // 0: refused
 void end_chip_command(const struct chip_command *c);
-float pulse_ms(void);  // the write and lock-bit pulse, 100 us or 10 ms
 
 // Chip commands.
 void erase(void);
@@ -84,8 +83,15 @@ void write_lock_bits(void);
 void print_lock_bits(void);
 void edit_lock_bits(void);
 
-// Model, voltage and pulse settings.
-void set_model(int model);  // 1, 2 or 5: the model and its flash range
+// Model, voltage and pulse settings. A model comes with its flash range.
+void set_model_51(void);
+void set_model_52(void);
+void set_model_55(void);
+void set_vpp_5v(void);
+void set_vpp_12v(void);
+void set_pulse_100us(void);
+void set_pulse_10ms(void);
+float pulse_ms(void);  // the write and lock-bit pulse, 100 us or 10 ms
 void print_settings_line(void);
 void edit_model_and_voltage(void);
 
@@ -94,11 +100,8 @@ void read_flash_buf_from_file(void);
 void write_flash_buf_to_file(void);
 
 // Entry.
-struct mcs_options {
-  int skip_speed_test;
-  int help;
-};
-void parse_options(int argc, char **argv, struct mcs_options *opt);
+struct run_options;
+void parse_options(int argc, char **argv, struct run_options *opt);
 void display_help(void);
 void menu_loop(void);
 

@@ -4,6 +4,7 @@
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "support/all03ft.h"
+#include "support/key_screen.h"
 #include "support/keys.h"
 
 static const char *const banner_lines[] = {
@@ -34,41 +35,33 @@ static const char *const menu_lines[] = {
     "Enter command: ",
 };
 
-struct menu_command {
-  int key;
-  void (*run)(void);
+static const struct screen_key commands[] = {
+    {'2', read_flash_buf_from_file, 0, 0},
+    {'3', write_flash_buf_to_file, 0, 0},
+    {'6', edit_base, 0, 0},
+    {'B', blank_check, 0, 0},
+    {'R', read, 0, 0},
+    {'P', write, 0, 0},
+    {'I', write_lock_bits, 0, 0},
+    {'S', read_signature, 0, 0},
+    {'E', erase, 0, 0},
+    {'K', edit_lock_bits, 0, 0},
+    {'V', verify, 0, 0},
+    {'T', edit_model_and_voltage, 0, 0},
+    {'{', test, 0, 0},
+    {'}', dump, 0, 0},
 };
 
-static const struct menu_command commands[] = {
-    {'2', read_flash_buf_from_file},
-    {'3', write_flash_buf_to_file},
-    {'6', edit_base},
-    {'B', blank_check},
-    {'R', read},
-    {'P', write},
-    {'I', write_lock_bits},
-    {'S', read_signature},
-    {'E', erase},
-    {'K', edit_lock_bits},
-    {'V', verify},
-    {'T', edit_model_and_voltage},
-    {'{', test},
-    {'}', dump},
-};
+static void draw_menu(void) {
+  clear_screen();
+  print_lines(banner_lines, sizeof banner_lines / sizeof banner_lines[0]);
+  print_settings_line();
+  print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
+}
 
 void menu_loop(void) {
-  for (;;) {
-    clear_screen();
-    print_lines(banner_lines, sizeof banner_lines / sizeof banner_lines[0]);
-    print_settings_line();
-    print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
-    int key = get_command_key(is_printable_key);
-    if (key == 'Q')
-      return;
-    for (unsigned i = 0; i < sizeof commands / sizeof commands[0]; i++)
-      if (commands[i].key == key)
-        commands[i].run();
-    printf("Press <ENTER>\n");
-    wait_enter();
-  }
+  static const struct key_screen menu = {draw_menu, is_printable_key, commands,
+                                         sizeof commands / sizeof commands[0],
+                                         1};
+  run_key_screen(&menu);
 }

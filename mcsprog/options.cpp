@@ -1,12 +1,10 @@
 // Command line of mcsprog, examined from the last argument to the first so
 // that the leftmost occurrence of a setting wins.
-#include <stdio.h>
-#include <string.h>
-
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "platform/platform.h"
 #include "support/all03ft.h"
+#include "support/command_line.h"
 #include "support/keys.h"
 
 static const char *const usage_lines[] = {
@@ -26,48 +24,18 @@ void display_help(void) {
   plat_exit(1);
 }
 
-static void long_pulse(struct mcs_options *) { long_delay = 1; }
-static void skip_speed_test(struct mcs_options *o) { o->skip_speed_test = 1; }
-static void model_51(struct mcs_options *) { set_model(1); }
-static void model_52(struct mcs_options *) { set_model(2); }
-static void model_55(struct mcs_options *) { set_model(5); }
-static void vpp_5v(struct mcs_options *) { programming_voltage = 5; }
-static void vpp_12v(struct mcs_options *) { programming_voltage = 12; }
-static void help(struct mcs_options *o) { o->help = 1; }
-
-// Options matched exactly, case-sensitive; a second spelling may be null.
-struct option_rule {
-  const char *spelling[2];
-  void (*apply)(struct mcs_options *opt);
-};
-
 static const struct option_rule rules[] = {
-    {{"-l", "-L"}, long_pulse},  {{"-s", "-S"}, skip_speed_test},
-    {{"-51", 0}, model_51},      {{"-52", 0}, model_52},
-    {{"-55", 0}, model_55},      {{"-5v", "-5V"}, vpp_5v},
-    {{"-12v", "-12V"}, vpp_12v}, {{"-h", "-H"}, help},
+    {{"-l", "-L"}, set_pulse_10ms, NO_MARK},
+    {{"-s", "-S"}, 0, SKIP_SPEED_TEST},
+    {{"-51", 0}, set_model_51, NO_MARK},
+    {{"-52", 0}, set_model_52, NO_MARK},
+    {{"-55", 0}, set_model_55, NO_MARK},
+    {{"-5v", "-5V"}, set_vpp_5v, NO_MARK},
+    {{"-12v", "-12V"}, set_vpp_12v, NO_MARK},
+    {{"-h", "-H"}, 0, HELP},
 };
 
-static const struct option_rule *exact_rule(const char *arg) {
-  for (unsigned i = 0; i < sizeof rules / sizeof rules[0]; i++)
-    for (int s = 0; s < 2; s++)
-      if (rules[i].spelling[s] && strcmp(arg, rules[i].spelling[s]) == 0)
-        return &rules[i];
-  return 0;
-}
-
-void parse_options(int argc, char **argv, struct mcs_options *opt) {
-  opt->skip_speed_test = 0;
-  opt->help = 0;
-  for (int i = argc - 1; i >= 1; i--) {
-    const char *arg = argv[i];
-    const struct option_rule *rule = exact_rule(arg);
-    if (rule) {
-      rule->apply(opt);
-      if (opt->help)
-        return;  // the arguments to its left are not looked at
-    } else if (!set_base_option(arg)) {
-      set_file_name(flash_file_name, arg);
-    }
-  }
+void parse_options(int argc, char **argv, struct run_options *opt) {
+  read_options(argc, argv, rules, sizeof rules / sizeof rules[0],
+               set_base_option, flash_file_name, opt);
 }

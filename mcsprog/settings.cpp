@@ -1,9 +1,11 @@
-// The model, programming voltage and pulse settings, their line on the
-// screens and the settings screen (menu key T).
+// The model, programming voltage and pulse settings: the setters that the
+// options and the settings screen (menu key T) share, the pulse they give,
+// and the settings line on the screens.
 #include <stdio.h>
 
 #include "mcsprog/mcsprog.h"
 #include "support/all03ft.h"
+#include "support/key_screen.h"
 #include "support/keys.h"
 
 // The models and their flash ranges; they always change together.
@@ -18,7 +20,7 @@ static const struct model_entry models[] = {
     {5, 0x3000},  // AT89C55, 12288 bytes
 };
 
-void set_model(int model) {
+static void select_model(int model) {
   for (unsigned i = 0; i < sizeof models / sizeof models[0]; i++) {
     if (models[i].model == model) {
       micro_controller_model = model;
@@ -26,6 +28,16 @@ void set_model(int model) {
     }
   }
 }
+
+void set_model_51(void) { select_model(1); }
+void set_model_52(void) { select_model(2); }
+void set_model_55(void) { select_model(5); }
+void set_vpp_5v(void) { programming_voltage = 5; }
+void set_vpp_12v(void) { programming_voltage = 12; }
+void set_pulse_100us(void) { long_delay = 0; }
+void set_pulse_10ms(void) { long_delay = 1; }
+
+float pulse_ms(void) { return long_delay ? 10.0f : 0.1f; }
 
 void print_settings_line(void) {
   printf(
@@ -35,22 +47,11 @@ void print_settings_line(void) {
       long_delay ? "10ms" : "100us");
 }
 
-static void model_51(void) { set_model(1); }
-static void model_52(void) { set_model(2); }
-static void model_55(void) { set_model(5); }
-static void vpp_5v(void) { programming_voltage = 5; }
-static void vpp_12v(void) { programming_voltage = 12; }
-static void pulse_100us(void) { long_delay = 0; }
-static void pulse_10ms(void) { long_delay = 1; }
-
-struct settings_key {
-  int key;
-  void (*apply)(void);
-};
-
-static const struct settings_key settings_keys[] = {
-    {'A', model_51}, {'B', model_52},    {'C', model_55},   {'D', vpp_5v},
-    {'E', vpp_12v},  {'F', pulse_100us}, {'G', pulse_10ms},
+static const struct screen_key settings_keys[] = {
+    {'A', set_model_51, 0, 0},   {'B', set_model_52, 0, 0},
+    {'C', set_model_55, 0, 0},   {'D', set_vpp_5v, 0, 0},
+    {'E', set_vpp_12v, 0, 0},    {'F', set_pulse_100us, 0, 0},
+    {'G', set_pulse_10ms, 0, 0},
 };
 
 static const char *const settings_lines[] = {
@@ -64,21 +65,18 @@ static const char *const settings_lines[] = {
     "Enter command: ",
 };
 
+static void draw_settings(void) {
+  clear_screen();
+  printf("*** EDIT MODEL -  Vpp - Tp ***\n\n");
+  print_settings_line();
+  print_lines(settings_lines, sizeof settings_lines / sizeof settings_lines[0]);
+}
+
 // A change of model leaves the flash image alone: bytes outside a smaller
 // range keep their values for a larger one.
 void edit_model_and_voltage(void) {
-  for (;;) {
-    clear_screen();
-    printf("*** EDIT MODEL -  Vpp - Tp ***\n\n");
-    print_settings_line();
-    print_lines(settings_lines,
-                sizeof settings_lines / sizeof settings_lines[0]);
-    int key = get_command_key(is_letter_or_digit);
-    if (key == 'Q')
-      return;
-    for (unsigned i = 0; i < sizeof settings_keys / sizeof settings_keys[0];
-         i++)
-      if (settings_keys[i].key == key)
-        settings_keys[i].apply();
-  }
+  static const struct key_screen settings = {
+      draw_settings, is_letter_or_digit, settings_keys,
+      sizeof settings_keys / sizeof settings_keys[0], 0};
+  run_key_screen(&settings);
 }

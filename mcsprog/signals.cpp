@@ -10,7 +10,8 @@
 #include "support/sleep.h"
 
 // Pin register banks read by rd_chip_data: pins 25-32 and pins 33-40.
-enum { BANK_25_32 = 3, BANK_33_40 = 4, FIRST_PIN_OF_BANK_25_32 = 25 };
+static const int BANK_25_32 = 3, BANK_33_40 = 4;
+static const int FIRST_PIN_OF_BANK_25_32 = 25;
 
 // The mode pins in the order of the mode code's bits.
 static const int fpm_pins[4] = {PIN_P2_6, PIN_P2_7, PIN_P3_6, PIN_P3_7};

@@ -77,14 +77,15 @@ TEST_F(McsCommands, AllFFImageProgramsNothing) {
 // A sparse image (each write costs a ready wait) reaching the range's end.
 TEST_F(McsCommands, ImageProgrammedVerifiedAndReadBackOverEachRange) {
   struct {
-    int model;
+    void (*set_model)(void);
     unsigned last;
     const char *part;
-  } cases[] = {
-      {1, 0x0FFF, "at89c51"}, {2, 0x1FFF, "at89c52"}, {5, 0x2FFF, "at89c55"}};
+  } cases[] = {{set_model_51, 0x0FFF, "at89c51"},
+               {set_model_52, 0x1FFF, "at89c52"},
+               {set_model_55, 0x2FFF, "at89c55"}};
   for (const auto &c : cases) {
     use_part(c.part);
-    set_model(c.model);
+    c.set_model();
     int bytes = 0;
     for (unsigned a = 0; a <= c.last; a++) {
       bool used = a % 97 == 0 || a == c.last || (a & 0xFFF) == 0xFFE;
@@ -111,7 +112,7 @@ TEST_F(McsCommands, ImageProgrammedVerifiedAndReadBackOverEachRange) {
 }
 
 TEST_F(McsCommands, VerifyComparesTheRangeOnly) {
-  set_model(1);
+  set_model_51();
   flash[0x0FFF] = 0x00;
   flash[0x1000] = 0x00;  // beyond the AT89C51's range
   EXPECT_TRUE(ends_with(command(verify), "Address: 0fff\r\nErrors: 1\nOK\n"));

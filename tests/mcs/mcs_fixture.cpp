@@ -54,7 +54,7 @@ void calibrate(uint32_t units_per_ms) {
 
 void reset_module_state() {
   memset(flash, 0xFF, sizeof flash);
-  set_model(2);
+  set_model_52();
   lock_bit_1 = lock_bit_2 = lock_bit_3 = 1;
   memset(signature, 0, sizeof signature);
   programming_voltage = 12;

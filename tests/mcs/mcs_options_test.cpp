@@ -8,6 +8,7 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
+#include "support/command_line.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
 
@@ -44,7 +45,7 @@ settings parse(const std::vector<std::string> &args) {
   std::vector<char *> argv = {(char *)"mcsprog"};
   for (std::string &a : copy)
     argv.push_back(&a[0]);
-  struct mcs_options opt;
+  struct run_options opt;
   parse_options((int)argv.size(), argv.data(), &opt);
   return {micro_controller_model, max_flash_addr,
           programming_voltage,    long_delay,

@@ -1,0 +1,39 @@
+// The options reader of both programs.
+#include "support/command_line.h"
+
+#include <string.h>
+
+#include "support/all03ft.h"
+
+static const struct option_rule *find_rule(const struct option_rule *rules,
+                                           unsigned count, const char *arg) {
+  for (unsigned i = 0; i < count; i++)
+    for (int s = 0; s < 2; s++)
+      if (rules[i].spelling[s] && strcmp(arg, rules[i].spelling[s]) == 0)
+        return &rules[i];
+  return 0;
+}
+
+void read_options(int argc, char **argv, const struct option_rule *rules,
+                  unsigned rule_count, int (*other)(const char *arg),
+                  char *file_name, struct run_options *opt) {
+  opt->skip_speed_test = 0;
+  opt->help = 0;
+  for (int i = argc - 1; i >= 1; i--) {
+    const char *arg = argv[i];
+    const struct option_rule *rule = find_rule(rules, rule_count, arg);
+    if (!rule) {
+      if (!other(arg))
+        set_file_name(file_name, arg);
+      continue;
+    }
+    if (rule->setting)
+      rule->setting();
+    if (rule->mark == SKIP_SPEED_TEST)
+      opt->skip_speed_test = 1;
+    if (rule->mark == HELP) {
+      opt->help = 1;
+      return;
+    }
+  }
+}

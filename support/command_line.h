@@ -1,0 +1,30 @@
+// The command line of both programs: read from the last argument to the
+// first, so that the leftmost occurrence of a setting wins.
+#ifndef SUPPORT_COMMAND_LINE_H
+#define SUPPORT_COMMAND_LINE_H
+
+// What an option marks for the start-up itself.
+enum option_mark { NO_MARK, SKIP_SPEED_TEST, HELP };
+
+// An option matched exactly, case-sensitive (a second spelling may be
+// null): it changes a setting, marks the start-up, or both.
+struct option_rule {
+  const char *spelling[2];
+  void (*setting)(void);
+  enum option_mark mark;
+};
+
+struct run_options {
+  int skip_speed_test;
+  int help;
+};
+
+// An argument spelled as a rule applies it; a help option ends the
+// reading (the arguments to its left are not looked at). Any other
+// argument goes to other (the base-address option), and when other does
+// not take it (returns 0) it becomes the file name.
+void read_options(int argc, char **argv, const struct option_rule *rules,
+                  unsigned rule_count, int (*other)(const char *arg),
+                  char *file_name, struct run_options *opt);
+
+#endif

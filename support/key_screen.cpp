@@ -1,0 +1,28 @@
+// The key screens' loop: a key that is in no table only redraws.
+#include "support/key_screen.h"
+
+#include <stdio.h>
+
+#include "support/keys.h"
+
+void run_key_screen(const struct key_screen *s) {
+  for (;;) {
+    s->draw();
+    int key = get_command_key(s->echoed);
+    if (key == 'Q')
+      return;
+    for (unsigned i = 0; i < s->key_count; i++) {
+      const struct screen_key *k = &s->keys[i];
+      if (k->key != key)
+        continue;
+      if (k->run)
+        k->run();
+      else
+        *k->flag = k->value;
+    }
+    if (s->ask_enter) {
+      printf("Press <ENTER>\n");
+      wait_enter();
+    }
+  }
+}

@@ -1,0 +1,26 @@
+// The one loop of the programs' key screens (both menus and the editors):
+// the screen drawn, one command key read, its action done, until Q.
+#ifndef SUPPORT_KEY_SCREEN_H
+#define SUPPORT_KEY_SCREEN_H
+
+// One key of a screen: a command to run, or a value to store.
+struct screen_key {
+  int key;            // the capital letter or digit
+  void (*run)(void);  // the command; null to store value in *flag
+  int *flag;
+  int value;
+};
+
+struct key_screen {
+  void (*draw)(void);      // clears the screen, shows it up to the prompt
+  int (*echoed)(int key);  // the keys echoed with "%c\n"
+  const struct screen_key *keys;
+  unsigned key_count;
+  // The menus ask for Enter after every key but Q ("Press <ENTER>").
+  int ask_enter;
+};
+
+// Runs the screen until Q (or q).
+void run_key_screen(const struct key_screen *s);
+
+#endif
