@@ -84,8 +84,7 @@ static int read_flash_step(int a) {
   return 0;
 }
 
-static int blank_check_step(int a) {
-  (void)a;
+static int blank_check_step(int) {
   if (rd_flash_byte(0) != 0xFF)
     bytes_counted++;
   if (rd_flash_byte(1) != 0xFF)
@@ -118,8 +117,7 @@ static int read_eeprom_step(int a) {
   return 0;
 }
 
-static int blank_check_eeprom_step(int a) {
-  (void)a;
+static int blank_check_eeprom_step(int) {
   if (rd_chip_data() != 0xFF)
     bytes_counted++;
   return 0;

@@ -428,8 +428,7 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
   cycle_in_ = p;
 }
 
-uint8_t at89c5x::output(uint64_t now_ns) const {
-  (void)now_ns;
+uint8_t at89c5x::output() const {
   if (in_.mode == READ_SIGNATURE) {
     switch (in_.address) {
       case 0x30:
@@ -459,7 +458,7 @@ uint64_t at89c5x::pulls_low(uint64_t now_ns) {
   uint64_t low = cycle_ ? pin_bit(PIN_RDY) : 0;
   bool read = in_.mode == READ_CODE || in_.mode == READ_SIGNATURE;
   if (read && in_.prog && in_.ea_high) {
-    uint8_t v = output(now_ns);
+    uint8_t v = output();
     for (int i = 0; i < 8; i++)
       if (!((v >> i) & 1))
         low |= pin_bit(PIN_P0_0 - i);

@@ -107,7 +107,7 @@ class at89c5x : public socket_device {
       __attribute__((format(printf, 3, 4)));
   void warning(fault f, const char *fmt, ...)
       __attribute__((format(printf, 3, 4)));
-  uint8_t output(uint64_t now_ns) const;
+  uint8_t output() const;
 
   const at89_part *part_;
   chip_file file_;

@@ -1,3 +1,5 @@
+// The reports of the virtual card and chips: counted by kind, the last one
+// kept for tests, each passed on to the sink the machine set.
 #include "sim/events.h"
 
 #include <stdarg.h>

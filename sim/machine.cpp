@@ -1,3 +1,5 @@
+// The machine's bus: every port access paced by the clock, served by the
+// card in force and written to the trace.
 #include "sim/machine.h"
 
 #include <stdio.h>

@@ -198,7 +198,4 @@ extern "C" void *sbrk(ptrdiff_t incr) {
 extern "C" int getpid(void) { return 1; }
 
 // abort ends up here: the status DOS C libraries give it.
-extern "C" int kill(int pid, int sig) {
-  (void)pid, (void)sig;
-  _exit(3);
-}
+extern "C" int kill(int, int) { _exit(3); }

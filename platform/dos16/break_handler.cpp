@@ -9,7 +9,6 @@ __asm__(
     "\tiretw\n");
 extern "C" void dos_break_handler(void);
 
-far_ptr break_handler(uint8_t n) {
-  (void)n;
+far_ptr break_handler(uint8_t) {
   return {code_segment(), (uint16_t)(uintptr_t)&dos_break_handler};
 }
