@@ -26,6 +26,15 @@ struct pin_drive {
   bool high;    // volts reads as a logic 1
 };
 
+// What a chip shows of itself to a waveform dump.
+struct chip_state {
+  int mode;          // an index into the chip's mode names
+  bool busy;         // a self-timed write under way
+  unsigned address;  // the address it has latched or sees
+  unsigned data;     // the data it has latched or sees
+  unsigned command;  // the command it has latched, where it takes one
+};
+
 // A chip in the socket. Pin arrays are indexed by pin number, 1 to 40.
 class socket_device {
  public:
@@ -36,6 +45,13 @@ class socket_device {
   virtual uint64_t pulls_low(uint64_t now_ns) = 0;
   // Keeps the chip's memories where the chip was told to keep them.
   virtual void save_state() {}
+  // The chip's name of a pin (1 to 40), as its datasheet gives it; empty
+  // where the device does not say.
+  virtual const char *pin_name(int pin) const;
+  // The names of the modes that state() gives, and how many there are
+  // (none where the device does not say).
+  virtual const char *const *mode_names(int *count) const;
+  virtual chip_state state() const;
 };
 
 class card {
@@ -59,6 +75,11 @@ class card {
   float vcc_volts() const;
   float vhh_volts() const;
   float vop_volts() const;
+  // The levels the pins read as now, the chip's pulls among them: bit
+  // p - 1 for pin p.
+  uint64_t levels();
+  // Counts the changes of what the card puts on the pins.
+  unsigned drive_changes() const { return drive_changes_; }
   // No supply, logic output high or oscillator on any pin.
   bool socket_dead() const;
   // One line per live pin, or "socket dead".
@@ -75,6 +96,7 @@ class card {
   pin_drive pins_[SOCKET_PINS + 1];
   socket_device *device_;
   uint64_t now_;
+  unsigned drive_changes_ = 0;
 };
 
 }  // namespace sim
