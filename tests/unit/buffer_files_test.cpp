@@ -1,7 +1,9 @@
 // Images to and from files with small fixtures: what the image, the name
 // buffer and the disk hold afterwards, and the lines shown.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +31,17 @@ std::string slurp(const std::string &path) {
 void put(const std::string &path, const std::string &data) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << data;
+}
+
+std::string run_shell(const std::string &command) {
+  std::string out;
+  FILE *p = popen(command.c_str(), "r");
+  char buf[256];
+  while (p && fgets(buf, sizeof buf, p))
+    out += buf;
+  if (p)
+    pclose(p);
+  return out;
 }
 
 bool exists(const std::string &path) {
@@ -139,15 +152,70 @@ TEST_F(BufferFiles, MissingFileLeavesTheImageBlankAndKeepsTheName) {
   EXPECT_EQ(slurp(name), std::string(512, '\xFF'));
 }
 
-TEST_F(BufferFiles, ReadErrorIsAFailedLoad) {
-  set_name(dir_);  // a directory opens, but cannot be read
+// Names that are no regular file are refused at once, before anything
+// could block on them or take their place; the devices a user names on
+// purpose are read and written in place.
+TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const std::string &name :
+       {dir_, path("fifo"), std::string("/dev/zero")}) {
+    set_name(name);
+    std::vector<uint8_t> image(512, 0x00);
+    EXPECT_EQ(load(&image, kEnter),
+              "\nReading from disk...\nError opening file (" + name + ")!\n");
+    EXPECT_EQ(image_text(image), std::string(512, '\xFF'));
+    EXPECT_EQ(save(image, kEnter),
+              "\nWriting to disk...\nError opening file (" + name + ")!\n");
+  }
+  struct stat st;
+  ASSERT_EQ(stat(path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  set_name("/dev/null");
   std::vector<uint8_t> image(512, 0x00);
-  std::string out = load(&image, kEnter);
+  EXPECT_EQ(load(&image, kEnter),
+            "\nReading from disk...\nReaded 0 bytes of data\n");
+  EXPECT_EQ(save(image, kEnter),
+            "\nWriting to disk...\nWrited 512 bytes of data\n");
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A save that cannot be completed (here the file-size limit, as a full
+// disk would) leaves the old file as it was and no new file beside it.
+TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
+  std::string old = pattern(3000);
+  put(path("image.bin"), old);
+  set_name(path("image.bin"));
+  std::vector<uint8_t> image(8192, 0x42);
+  struct rlimit found, small = {1000, 1000};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &found), 0);
+  sighandler_t xfsz = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string out = save(image, kEnter);
+  setrlimit(RLIMIT_FSIZE, &found);
+  signal(SIGXFSZ, xfsz);
   EXPECT_EQ(out,
-            "\nReading from disk...\nReaded 0 bytes of data\n"
-            "Error reading file (" +
-                dir_ + ")!\n");
-  EXPECT_EQ(image_text(image), std::string(512, '\xFF'));
+            "\nWriting to disk...\nWrited 1000 bytes of data\n"
+            "Error writing file (" +
+                path("image.bin") + ")!\nThe file " + path("image.bin") +
+                " is left as it was\n");
+  EXPECT_EQ(slurp(path("image.bin")), old);
+  std::string left = run_shell("ls -A '" + dir_ + "'");
+  EXPECT_EQ(left, "image.bin\n");
+}
+
+// A link stays a link: the file it names is replaced.
+TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
+  put(path("target.bin"), "old");
+  ASSERT_EQ(symlink("target.bin", path("link.bin").c_str()), 0);
+  set_name(path("link.bin"));
+  std::vector<uint8_t> image(16, 0x33);
+  EXPECT_EQ(save(image, kEnter),
+            "\nWriting to disk...\nWrited 16 bytes of data\n");
+  EXPECT_EQ(slurp(path("target.bin")), std::string(16, '\x33'));
+  struct stat st;
+  ASSERT_EQ(lstat(path("link.bin").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(BufferFiles, EscTouchesNothing) {
