@@ -131,6 +131,11 @@ bool at89c5x::keep_in(const char *state_file, char *error, size_t size) {
 
 void at89c5x::attach(card &socket) { socket.plug(this); }
 
+void at89c5x::set_faults(bool never_ready, long bad_cell) {
+  never_ready_ = never_ready;
+  bad_cell_ = bad_cell;
+}
+
 void at89c5x::save_state() {
   if (!file_.kept())
     return;
@@ -286,7 +291,8 @@ void at89c5x::finish_write() {
   cycle_ = false;
   switch (cycle_in_.mode) {
     case WRITE_CODE:
-      code_[cycle_in_.address] = cycle_in_.data;
+      if ((long)cycle_in_.address != bad_cell_)
+        code_[cycle_in_.address] = cycle_in_.data;
       break;
     case WRITE_LB1:
     case WRITE_LB2:
@@ -459,7 +465,7 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
   cycle_held_ = false;
   cycle_hold_end_ = now_ns + T_GHSL;
   // tGHBL: BUSY follows PROG high within 1 us; here at once.
-  cycle_end_ = part_->stuck_busy ? NEVER : now_ns + T_WC;
+  cycle_end_ = part_->stuck_busy || never_ready_ ? NEVER : now_ns + T_WC;
   cycle_in_ = p;
 }
 

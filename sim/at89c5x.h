@@ -49,6 +49,7 @@ class at89c5x : public socket_device {
   const char *pin_name(int pin) const override;
   const char *const *mode_names(int *count) const override;
   chip_state state() const override;
+  void set_faults(bool never_ready, long bad_cell) override;
   void save_state() override;
 
   // The memories, for tests.
@@ -126,6 +127,8 @@ class at89c5x : public socket_device {
   pin_drive seen_[SOCKET_PINS + 1];
   bool seen_valid_ = false;
   const char *op_ = nullptr;  // the operation under way, for reports
+  bool never_ready_ = false;  // a fault put in: RDY/BSY never returns
+  long bad_cell_ = -1;        // a fault put in: a byte that takes no write
 
   // The PROG pulse in progress: what it started with.
   bool pulse_;

@@ -182,6 +182,11 @@ bool at90s8515::keep_in(const char *state_file, char *error, size_t size) {
 
 void at90s8515::attach(card &socket) { socket.plug(this); }
 
+void at90s8515::set_faults(bool never_ready, long bad_cell) {
+  never_ready_ = never_ready_ || never_ready;
+  bad_cell_ = bad_cell;
+}
+
 void at90s8515::save_state() { file_.save(&mem_); }
 
 // Completes a self-timed write whose time is up; ends the reset time-out.
@@ -189,7 +194,8 @@ void at90s8515::settle(uint64_t now) {
   if (pending_ != NO_WRITE && !never_ready_ && now >= busy_until_) {
     // Programming only clears bits.
     if (pending_ == W_FLASH)
-      mem_.flash[pending_index_] &= pending_value_;
+      if (pending_index_ != bad_cell_)
+        mem_.flash[pending_index_] &= pending_value_;
     if (pending_ == W_EEPROM)
       mem_.eeprom[pending_index_] &= pending_value_;
     if (pending_ == W_LOCK)

@@ -52,6 +52,7 @@ class at90s8515 : public socket_device {
   const char *pin_name(int pin) const override;
   const char *const *mode_names(int *count) const override;
   chip_state state() const override;
+  void set_faults(bool never_ready, long bad_cell) override;
   void save_state() override;
 
   memories &mem() { return mem_; }
@@ -112,6 +113,7 @@ class at90s8515 : public socket_device {
   chip_file file_;
   const char *op_ = nullptr;  // the operation under way, for reports
   bool never_ready_;
+  long bad_cell_ = -1;  // a flash byte that never takes a write
 
   // What the card puts on the chip's pins.
   bool level_[SOCKET_PINS + 1];

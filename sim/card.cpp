@@ -31,6 +31,14 @@ const char *const *socket_device::mode_names(int *count) const {
 
 chip_state socket_device::state() const { return chip_state(); }
 
+void socket_device::set_faults(bool, long) {}
+
+void card::set_stuck(uint64_t low, uint64_t high) {
+  stuck_low_ = low;
+  stuck_high_ = high;
+  recompute(1, SOCKET_PINS);
+}
+
 card::card(uint16_t base)
     : base_(base), selected_(0), device_(nullptr), now_(0) {
   memset(regs_, 0, sizeof regs_);
@@ -94,6 +102,15 @@ static bool reads_high(const pin_drive &d, bool chip_pulls_low) {
   return high && !(chip_pulls_low && !supplied);
 }
 
+uint64_t card::levels() {
+  uint64_t low = device_ ? device_->pulls_low(now_) : 0;
+  uint64_t v = 0;
+  for (int p = 1; p <= SOCKET_PINS; ++p)
+    if (reads_high(pins_[p], (low >> (p - 1)) & 1))
+      v |= 1ull << (p - 1);
+  return (v | stuck_high_) & ~stuck_low_;
+}
+
 uint8_t card::read_pins(int bank) {
   uint64_t low = device_ ? device_->pulls_low(now_) : 0;
   uint8_t v = 0;
@@ -102,16 +119,9 @@ uint8_t card::read_pins(int bank) {
     if (reads_high(pins_[p], (low >> (p - 1)) & 1))
       v |= (uint8_t)(1 << b);
   }
-  return v;
-}
-
-uint64_t card::levels() {
-  uint64_t low = device_ ? device_->pulls_low(now_) : 0;
-  uint64_t v = 0;
-  for (int p = 1; p <= SOCKET_PINS; ++p)
-    if (reads_high(pins_[p], (low >> (p - 1)) & 1))
-      v |= 1ull << (p - 1);
-  return v;
+  int shift = bank * 8;
+  return (uint8_t)((v | (uint8_t)(stuck_high_ >> shift)) &
+                   ~(uint8_t)(stuck_low_ >> shift));
 }
 
 // Vcc switch of a pin: register and bit, or register 0 where it has none.
@@ -165,6 +175,11 @@ void card::recompute(int first, int last) {
     else
       d.volts = d.logic ? 5.0f : 0.0f;
     d.high = d.volts >= 2.0f;
+    uint64_t pin_bit = 1ull << (p - 1);
+    if (stuck_low_ & pin_bit)
+      d.high = false;
+    if (stuck_high_ & pin_bit)
+      d.high = true;
 
     const pin_drive &o = pins_[p];
     int sources = d.vcc + d.vop + d.vhh + d.vhh_c + d.vop24 + d.ground;

@@ -52,6 +52,10 @@ class socket_device {
   // (none where the device does not say).
   virtual const char *const *mode_names(int *count) const;
   virtual chip_state state() const;
+  // Faults put in on purpose (sim/faults.h): a ready line that never
+  // returns, a flash byte (by its address in the chip's flash) that stays
+  // 0xFF (-1: none).
+  virtual void set_faults(bool never_ready, long bad_cell);
 };
 
 class card {
@@ -64,6 +68,8 @@ class card {
   void set_time(uint64_t now_ns) { now_ = now_ns; }
   uint64_t time() const { return now_; }
   void plug(socket_device *device);
+  // Pins stuck at a level whatever drives them (bit p - 1 for pin p).
+  void set_stuck(uint64_t low, uint64_t high);
   socket_device *device() const { return device_; }
 
   void out(uint16_t port, uint8_t value);
@@ -97,6 +103,7 @@ class card {
   socket_device *device_;
   uint64_t now_;
   unsigned drive_changes_ = 0;
+  uint64_t stuck_low_ = 0, stuck_high_ = 0;
 };
 
 }  // namespace sim

@@ -17,6 +17,20 @@ settings g_settings;
 port_io g_ports;
 FILE *g_trace;
 bool g_card_used;
+// flaky-card:N: accesses the card still answers; -1 for ever. A card that
+// stops answering gives no data (reads float to 0xFF); what is written
+// still reaches it, so the programs can still leave the socket idle.
+long g_answers_left = -1;
+
+// The card answers this access (a flaky card stops after so many).
+bool card_answers(void) {
+  if (g_answers_left < 0)
+    return true;
+  if (g_answers_left == 0)
+    return false;
+  g_answers_left--;
+  return true;
+}
 
 // Built on first use: the host build sets the machine up before main, when
 // not every constructor of static storage has run.
@@ -50,6 +64,7 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
   }
   clock_start(s.virtual_clock);
   g_start_ns = clock_now_ns();
+  g_answers_left = s.fault.flaky_after;
   if (!report_log_open(program, s.sim_log, error, size))
     return false;
   set_event_clock(machine_time_ns);
@@ -60,6 +75,9 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
     if (!make_chip(s.chip, s.chip_file, &chip, error, size))
       return false;
     set_event_sink(report_log_event);
+    if (chip)
+      chip->set_faults(s.fault.busy, s.fault.bad_cell);
+    the_card().set_stuck(s.fault.stuck_low, s.fault.stuck_high);
     the_card().set_base(s.card_base);
     the_card().set_time(clock_now_ns());
     the_card().plug(chip);
@@ -90,6 +108,7 @@ void machine_out(uint16_t port, uint8_t value) {
   if (g_settings.card == CARD_PORTS) {
     g_ports.out(port, value);
   } else if (g_card_used) {
+    card_answers();  // the count goes on; a write always lands
     the_card().set_time(clock_now_ns());
     the_card().out(port, value);
     if (vcd_active())
@@ -106,6 +125,8 @@ uint8_t machine_in(uint16_t port) {
   } else if (g_card_used) {
     the_card().set_time(clock_now_ns());
     v = the_card().in(port);
+    if (!card_answers())
+      v = 0xFF;
     if (vcd_active())
       vcd_sample(the_card(), machine_time_ns());
   }

@@ -75,6 +75,9 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
     s->chip = v;
   }
 
+  if (!parse_faults(getenv_fn("ALL03_FAULT"), &s->fault, error, size))
+    return false;
+
   // The settings that name a file.
   struct file_setting {
     const char *name;
