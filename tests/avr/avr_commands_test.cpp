@@ -13,7 +13,7 @@
 #include "sim/card.h"
 #include "sim/events.h"
 #include "support/sleep.h"
-#include "tests/avr/virtual_chip.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {
@@ -37,7 +37,7 @@ class Commands : public ::testing::Test {
     card.plug(&chip);
     set_base_address(DEFAULT_BASE);
     init_h();
-    avrtest::calibrate(1000);
+    fake::calibrate(1000);
     memset(flash, 0xFF, sizeof flash);
     memset(eeprom, 0xFF, sizeof eeprom);
     memset(signature, 0, sizeof signature);
@@ -241,7 +241,7 @@ TEST_F(Commands, EraseRestoresFlashEepromAndLockBits) {
 }
 
 TEST_F(Commands, WithoutCalibrationEraseAndFuseWriteDoNothing) {
-  avrtest::calibrate(0);
+  fake::calibrate(0);
   set_chip_word(7, 0);
   spien = 0;
   fake::clear_trace();
@@ -253,7 +253,7 @@ TEST_F(Commands, WithoutCalibrationEraseAndFuseWriteDoNothing) {
 }
 
 TEST_F(Commands, WithoutCalibrationWritesTimeOutAtOnce) {
-  avrtest::calibrate(0);
+  fake::calibrate(0);
   EXPECT_TRUE(ends_with(
       run(write_lock),
       "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\nOK\n"));

@@ -70,6 +70,14 @@ std::vector<reg> reg_writes() {
   return out;
 }
 
+int reads_of(int id) {
+  int n = 0;
+  for (const reg &r : regs())
+    if (!r.write && r.id == id)
+      n++;
+  return n;
+}
+
 std::string trace_text() {
   std::string s;
   char line[32];

@@ -51,6 +51,8 @@ std::vector<reg> regs();
 inline reg W(int id, int value) { return {true, id, value}; }
 inline reg R(int id, int value) { return {false, id, value}; }
 std::vector<reg> reg_writes();
+// How many times the register id was read.
+int reads_of(int id);
 std::string trace_text();  // "out 02e0 e5\n..." as the host trace prints it
 
 // Port reads answered by a virtual card; without one by reader (default

@@ -8,6 +8,7 @@
 
 #include "mcsprog/mcsprog.h"
 #include "sim/events.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
 
@@ -219,7 +220,7 @@ TEST_F(McsCommands, TwelveVoltsAroundTheWritingCommandsSteps) {
 }
 
 TEST_F(McsCommands, WithoutTimingTheWritingCommandsRefuseBeforeTheScreen) {
-  mcstest::calibrate(0);
+  fake::calibrate(0);
   flash[0] = 0x00;
   lock_bit_1 = 0;
   for (void (*c)(void) : {erase, write, write_lock_bits}) {

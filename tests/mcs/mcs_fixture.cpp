@@ -5,7 +5,7 @@
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "sim/events.h"
-#include "support/sleep.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 
 namespace mcstest {
@@ -35,21 +35,6 @@ void pulse_probe::update(const sim::pin_drive *pins, uint64_t t) {
   }
   prog_ = prog;
   chip_->update(pins, t);
-}
-
-void calibrate(uint32_t units_per_ms) {
-  if (units_per_ms == 0) {
-    int32_t t = 0;  // every trial seems to take 1000 ticks: no calibration
-    fake::set_tick_source([t]() mutable { return t += 1000; });
-  } else {
-    uint64_t start = fake::loop_units();
-    fake::set_tick_source([start, units_per_ms]() {
-      double ms = (double)(fake::loop_units() - start) / units_per_ms;
-      return (int32_t)(ms / 54.94);
-    });
-  }
-  test_timer();
-  fake::set_tick_source(nullptr);
 }
 
 void reset_module_state() {
@@ -84,7 +69,7 @@ void WithChip::SetUp() {
   card.plug(&socket);
   set_base_address(DEFAULT_BASE);
   init_h();
-  calibrate(1000);
+  fake::calibrate(1000);
   reset_module_state();
   sim::clear_events();
   socket.clear();

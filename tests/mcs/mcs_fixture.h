@@ -49,10 +49,6 @@ class pulse_probe : public sim::socket_device {
   prog_pulse pending_ = {};
 };
 
-// Calibrates the delay loop so that one_ms comes out near units_per_ms;
-// 0 leaves it uncalibrated.
-void calibrate(uint32_t units_per_ms);
-
 // The module's state as at start, the flash image all 0xFF.
 void reset_module_state();
 
