@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/port_trace.h"
 #include "tests/util/session.h"
 
 namespace mcssession {
@@ -123,17 +124,10 @@ struct powered {
 // Vop, Vhh-c and the vop24 paths stay off.
 inline std::vector<powered> powered_stretches(const std::string &trace) {
   std::vector<powered> out;
-  std::istringstream in(trace);
-  std::string dir;
-  unsigned port, value, id = 0, vhh_level = 0;
+  unsigned vhh_level = 0;
   bool on = false;
-  while (in >> dir >> std::hex >> port >> value) {
-    if (dir != "out" || (port != 0x2E0 && port != 0x2E2))
-      continue;
-    if (port == 0x2E0) {
-      id = value;
-      continue;
-    }
+  for (const port_trace::reg &w : port_trace::writes_at(trace, 0x2E0)) {
+    unsigned id = w.id, value = w.value;
     if (id == 0xED) {
       if ((value & 1) && !on)
         out.push_back(powered());
@@ -187,16 +181,9 @@ struct prog_pulse {
 
 inline std::vector<prog_pulse> prog_pulses(const std::string &trace) {
   std::vector<prog_pulse> out;
-  std::istringstream in(trace);
-  std::string dir;
-  unsigned port, value, id = 0, ttl[5] = {0, 0, 0, 0, 0};
-  while (in >> dir >> std::hex >> port >> value) {
-    if (dir != "out" || (port != 0x2E0 && port != 0x2E2))
-      continue;
-    if (port == 0x2E0) {
-      id = value;
-      continue;
-    }
+  unsigned ttl[5] = {0, 0, 0, 0, 0};
+  for (const port_trace::reg &w : port_trace::writes_at(trace, 0x2E0)) {
+    unsigned id = w.id, value = w.value;
     if (id < 0xE0 || id > 0xE4)
       continue;
     bool fell = id == 0xE3 && (ttl[3] & 0x20) && !(value & 0x20) &&

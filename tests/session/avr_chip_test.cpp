@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/port_trace.h"
 #include "tests/util/session.h"
 
 namespace {
@@ -103,16 +104,9 @@ run_result avrprog(const std::string &keys, const chip_image &start,
 // a pin other than Vcc to pin 40 and Vhh to pin 9, or Vhh to pin 9 at a level
 // other than 12 V; empty when there is none.
 std::string wrong_supply(const std::string &trace, unsigned base) {
-  std::istringstream in(trace);
-  std::string dir;
-  unsigned port, value, id = 0, vhh_level = 0;
-  while (in >> dir >> std::hex >> port >> value) {
-    if (dir != "out" || (port != base && port != base + 2))
-      continue;  // only the card's own ports reach it
-    if (port == base) {
-      id = value;
-      continue;
-    }
+  unsigned vhh_level = 0;
+  for (const port_trace::reg &w : port_trace::writes_at(trace, base)) {
+    unsigned id = w.id, value = w.value;
     bool bad = false;
     if (id == 0xE6)
       vhh_level = value;
