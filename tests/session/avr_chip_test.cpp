@@ -7,12 +7,17 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/util/keys.h"
 #include "tests/util/port_trace.h"
 #include "tests/util/session.h"
 
 namespace {
+
+using keys::bs;
+using keys::cmd;
 
 const std::string kChipHeader = "all03 virtual chip at90s8515 8706\n";
 
@@ -64,39 +69,29 @@ run_options untraced() {
   return ro;
 }
 
-struct run_result {
-  session::result r;
+struct run_result : session::folder_result {
+  explicit run_result(session::folder_result f)
+      : session::folder_result(std::move(f)) {}
   chip_image chip;
-  std::string trace;
-  unsigned card_base;
-  std::string dir;  // the working folder
+  unsigned card_base = 0x2E0;
 };
 
 run_result avrprog(const std::string &keys, const chip_image &start,
                    const run_options &ro = run_options()) {
-  session::options o;
-  o.args = ro.args;
-  o.keys = keys;
-  o.dir = session::temp_dir();
-  o.env = session::virtual_env();
-  o.env["ALL03_CHIP_FILE"] = o.dir + "/chip";
+  session::folder_options o = {.args = ro.args,
+                               .keys = keys,
+                               .files = ro.files,
+                               .trace = ro.trace ? "trace" : "",
+                               .chip_file = "chip"};
+  o.files["chip"] = start.file();
   if (!ro.chip.empty())
     o.env["ALL03_CHIP"] = ro.chip;
   if (!ro.card_base.empty())
     o.env["ALL03_CARD_BASE"] = ro.card_base;
-  if (ro.trace)
-    o.env["ALL03_TRACE"] = o.dir + "/trace";
-  session::write_file(o.dir + "/chip", start.file());
-  for (const auto &f : ro.files)
-    session::write_file(o.dir + "/" + f.first, f.second);
-  run_result out;
-  out.dir = o.dir;
-  out.r = session::run(AVRPROG_BIN, o);
-  out.chip = chip_image::parse(session::read_file(o.dir + "/chip"));
-  if (ro.trace)
-    out.trace = session::read_file(o.dir + "/trace");
-  out.card_base =
-      ro.card_base.empty() ? 0x2E0 : std::stoul(ro.card_base, 0, 16);
+  run_result out(session::run_in_folder(AVRPROG_BIN, o));
+  out.chip = chip_image::parse(out.file("chip"));
+  if (!ro.card_base.empty())
+    out.card_base = std::stoul(ro.card_base, 0, 16);
   return out;
 }
 
@@ -145,9 +140,6 @@ void expect_safe(const run_result &o, bool protocol_errors_expected = false) {
 bool has(const run_result &o, const std::string &text) {
   return o.r.out.find(text) != std::string::npos;
 }
-
-// A chip command: its key, Enter for the chip, Enter for the menu.
-std::string cmd(char key) { return std::string(1, key) + "\r\r"; }
 
 const char kFlashTimeout[] =
     "Address: 0000\r\n\b* ALL03 Error - Timeout in writing flash!\n\nOK\n";
@@ -248,16 +240,14 @@ TEST(AvrChip, LockBit1StopsProgramming) {
   EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
 }
 
-std::string backspaces(size_t n) { return std::string(n, '\b'); }
-
 TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   run_options ro = untraced();
   ro.files["flash90.bin"] = pattern(8192, 9);
   ro.files["zero.bin"] = std::string(100, '\0');
   std::string keys = "2\r\r" + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
                      // a short image over the buffer, then the chip into it
-                     "2" + backspaces(11) + "zero.bin\r\r" + cmd('v') +
-                     cmd('r') + "3" + backspaces(8) + "back.bin\r\r" + "q";
+                     "2" + bs(11) + "zero.bin\r\r" + cmd('v') + cmd('r') + "3" +
+                     bs(8) + "back.bin\r\r" + "q";
   run_result o = avrprog(keys, chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, "Readed 8192 bytes of data\n"));
@@ -272,7 +262,7 @@ TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   EXPECT_TRUE(has(o, "\nErrors: " + std::to_string(differ) + "\nOK\n"));
   EXPECT_TRUE(has(o, "Writed 8192 bytes of data\n"));
   EXPECT_EQ(o.chip.flash, pattern(8192, 9));
-  EXPECT_EQ(session::read_file(o.dir + "/back.bin"), pattern(8192, 9));
+  EXPECT_EQ(o.file("back.bin"), pattern(8192, 9));
 }
 
 TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
@@ -280,8 +270,8 @@ TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   ro.files["eeprom90.bin"] = pattern(512, 4);
   ro.files["zero.bin"] = std::string(10, '\0');
   std::string keys = "4\r\r" + cmd('e') + cmd('z') + cmd('f') + cmd('u') + "4" +
-                     backspaces(12) + "zero.bin\r\r" + cmd('o') + "5" +
-                     backspaces(8) + "back.bin\r\r" + "q";
+                     bs(12) + "zero.bin\r\r" + cmd('o') + "5" + bs(8) +
+                     "back.bin\r\r" + "q";
   run_result o = avrprog(keys, chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, "Readed 512 bytes of data\n"));
@@ -289,7 +279,7 @@ TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
   EXPECT_TRUE(has(o, "Writed 512 bytes of data\n"));
   EXPECT_EQ(o.chip.eeprom, pattern(512, 4));
-  EXPECT_EQ(session::read_file(o.dir + "/back.bin"), pattern(512, 4));
+  EXPECT_EQ(o.file("back.bin"), pattern(512, 4));
 }
 
 TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/keys.h"
+#include "tests/util/programs.h"
 #include "tests/util/session.h"
 
 namespace {
 
-const std::string kEnter = "\r", kEsc = "\33";
+using keys::bs;
 
-std::string bs(size_t n) { return std::string(n, '\b'); }
+const std::string kEnter = "\r", kEsc = "\33";
 
 // n bytes with the line-end and end-of-file bytes among them.
 std::string pattern(size_t n) {
@@ -32,13 +34,11 @@ bool exists(const std::string &path) {
 struct run_in_dir {
   std::string dir = session::temp_dir();
   session::result run(std::vector<std::string> args, const std::string &keys) {
-    session::options o;
-    o.args = {"-s"};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.keys = keys + "q";
-    o.env = session::virtual_env();
-    o.dir = dir;
-    session::result r = session::run(AVRPROG_BIN, o);
+    args.insert(args.begin(), "-s");
+    session::result r =
+        session::run_in_folder(AVRPROG_BIN,
+                               {.args = args, .keys = keys + "q", .dir = dir})
+            .r;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return r;
@@ -204,10 +204,7 @@ TEST(AvrFiles, OverlongCommandLineName) {
 }
 
 TEST(TimingKey, ThirtySecondsOnTheVirtualClock) {
-  session::options o;
-  o.keys = "{\r\rq";
-  o.env = session::virtual_env();
-  session::result r = session::run(AVRPROG_BIN, o);
+  session::result r = programs::avrprog({}, "{\r\rq");
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_EQ(s.size(), 4u);

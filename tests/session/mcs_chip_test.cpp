@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/mcs/mcs_session.h"
+#include "tests/session/mcs_session.h"
+#include "tests/util/keys.h"
 
 namespace {
 
+using keys::bs;
+using keys::cmd;
 using mcssession::chip_image;
-using mcssession::cmd;
 using mcssession::expect_safe;
 using mcssession::mcsprog;
 using mcssession::pattern;
@@ -22,8 +24,6 @@ using mcssession::run_result;
 
 const std::string kTimingRefused =
     "\n\b* ALL03 Error - Timing not OK!!!\nPress <ENTER>\n";
-
-std::string bs(size_t n) { return std::string(n, '\b'); }
 
 // Loads the named image file (offered as the current name), and saves the
 // image as out.bin, editing the offered name "in.bin".

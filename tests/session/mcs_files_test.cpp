@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "tests/mcs/mcs_session.h"
+#include "tests/session/mcs_session.h"
+#include "tests/util/keys.h"
 
 namespace {
 
+using keys::bs;
 using mcssession::mcsprog;
 using mcssession::run_options;
 using mcssession::run_result;
-
-std::string bs(size_t n) { return std::string(n, '\b'); }
 
 // The file prompt offers the name confirmed last ("img" from the command
 // line at first); these keys replace it with another name.

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/programs.h"
 #include "tests/util/session.h"
 
 namespace {
+
+using programs::mcsprog;
 
 const char kUsage[] =
     "use: mcsprog [<option>] [<file_name>]\n"
@@ -52,17 +55,6 @@ std::string menu(int model = 2, int vpp = 12, const char *pulse = "100us") {
          "Q - Quit\n"
          "\n"
          "Enter command: ";
-}
-
-session::result mcsprog(std::vector<std::string> args, const std::string &keys,
-                        std::map<std::string, std::string> env = {}) {
-  session::options o;
-  o.args = std::move(args);
-  o.keys = keys;
-  o.env = session::virtual_env();
-  for (const auto &kv : env)
-    o.env[kv.first] = kv.second;
-  return session::run(MCSPROG_BIN, o);
 }
 
 TEST(McsMenu, StartsOnTheVirtualCardAndQuits) {

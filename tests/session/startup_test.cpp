@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "tests/util/programs.h"
 #include "tests/util/session.h"
 
 namespace {
+
+using programs::avrprog;
 
 const char kUsage[] =
     "use: avrprog [<option>] [<file_name>]\n"
@@ -38,17 +41,6 @@ const char kMenu[] =
     "Q - quit\n"
     "\n"
     "Enter command: ";
-
-session::result avrprog(std::vector<std::string> args, const std::string &keys,
-                        std::map<std::string, std::string> env = {}) {
-  session::options o;
-  o.args = std::move(args);
-  o.keys = keys;
-  o.env = session::virtual_env();
-  for (const auto &kv : env)
-    o.env[kv.first] = kv.second;
-  return session::run(AVRPROG_BIN, o);
-}
 
 std::string not_found(const char *base) {
   return std::string(
@@ -120,29 +112,22 @@ TEST(Startup, MenuKeysEchoAndAskForEnter) {
 }
 
 TEST(Startup, EndOfInputLeavesTheSocketIdle) {
-  session::options o;
-  o.args = {"-s"};
-  o.env = session::virtual_env();
-  o.dir = session::temp_dir();
-  o.env["ALL03_TRACE"] = o.dir + "/trace";
-  session::result r = session::run(AVRPROG_BIN, o);
+  session::folder_result f =
+      session::run_in_folder(AVRPROG_BIN, {.args = {"-s"}, .trace = "trace"});
+  const session::result &r = f.r;
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.status, 1);
   EXPECT_NE(r.err.find("input ended"), std::string::npos) << r.err;
   // The last thing on the bus is init_h: ... Vcc level code 15 to 0xE7.
-  std::string t = session::read_file(o.dir + "/trace");
+  const std::string &t = f.trace;
   EXPECT_EQ(t.substr(t.size() - 24), "out 02e0 e7\nout 02e2 0f\n");
 }
 
 TEST(Startup, TraceHasOneLinePerAccess) {
-  session::options o;
-  o.args = {"-s"};
-  o.keys = "q";
-  o.env = session::virtual_env();
-  o.dir = session::temp_dir();
-  o.env["ALL03_TRACE"] = o.dir + "/trace";
-  session::run(AVRPROG_BIN, o);
-  std::string t = session::read_file(o.dir + "/trace");
+  std::string t =
+      session::run_in_folder(AVRPROG_BIN,
+                             {.args = {"-s"}, .keys = "q", .trace = "trace"})
+          .trace;
   // init_h (44 accesses), then test_base_address: init_h and 23 reads.
   EXPECT_EQ(t.substr(0, 24), "out 02e0 e8\nout 02e2 00\n");
   EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 44 + 44 + 46);
@@ -158,17 +143,13 @@ TEST(Startup, BadSettingsAreRefusedBeforeAnyPortAccess) {
       {"ALL03_CHIP", "at89c2051"},
   };
   for (const auto &b : bad) {
-    session::options o;
-    o.keys = "q";
-    o.env = session::virtual_env();
-    o.env[b.first] = b.second;
-    o.dir = session::temp_dir();
-    o.env["ALL03_TRACE"] = o.dir + "/trace";
-    session::result r = session::run(AVRPROG_BIN, o);
-    EXPECT_EQ(r.status, 2) << b.first;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(b.first), std::string::npos) << r.err;
-    EXPECT_EQ(session::read_file(o.dir + "/trace"), "") << b.first;
+    session::folder_result f = session::run_in_folder(
+        AVRPROG_BIN,
+        {.keys = "q", .env = {{b.first, b.second}}, .trace = "trace"});
+    EXPECT_EQ(f.r.status, 2) << b.first;
+    EXPECT_EQ(f.r.out, "");
+    EXPECT_NE(f.r.err.find(b.first), std::string::npos) << f.r.err;
+    EXPECT_EQ(f.trace, "") << b.first;
   }
 }
 
@@ -191,24 +172,21 @@ TEST(Startup, ChipFileThatCannotServeIsRefusedAndKept) {
       {"avrprog", AVRPROG_BIN, "/dev/full", "", "not a file of a virtual chip"},
   };
   for (const auto &c : cases) {
-    session::options o;
-    o.args = {"-s"};
-    o.keys = "q";
-    o.env = session::virtual_env();
-    o.dir = session::temp_dir();
-    std::string path = c.name[0] == '/' ? c.name : o.dir + "/" + c.name;
+    session::folder_options o = {
+        .args = {"-s"}, .keys = "q", .chip_file = c.name};
     if (!c.content.empty())
-      session::write_file(path, c.content);
-    o.env["ALL03_CHIP_FILE"] = path;
-    session::result r = session::run(c.bin, o);
+      o.files[c.name] = c.content;
+    session::folder_result f = session::run_in_folder(c.bin, o);
+    const session::result &r = f.r;
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_EQ(r.err.find(std::string(c.program) + ": ALL03_CHIP_FILE=" + path),
+    EXPECT_EQ(r.err.find(std::string(c.program) +
+                         ": ALL03_CHIP_FILE=" + f.path(c.name)),
               0u)
         << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     if (!c.content.empty()) {
-      EXPECT_EQ(session::read_file(path), c.content) << c.name;
+      EXPECT_EQ(f.file(c.name), c.content) << c.name;
     }
   }
 }

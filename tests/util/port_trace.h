@@ -16,18 +16,14 @@ struct access {
   bool out;
   uint16_t port;
   uint8_t value;
-  bool operator==(const access &o) const {
-    return out == o.out && port == o.port && value == o.value;
-  }
+  bool operator==(const access &) const = default;
 };
 
 struct reg {
   bool write;
   int id;
   int value;
-  bool operator==(const reg &o) const {
-    return write == o.write && id == o.id && value == o.value;
-  }
+  bool operator==(const reg &) const = default;
 };
 
 // The accesses of a trace file, in order.

@@ -97,6 +97,29 @@ result run(const std::string &program, const options &opt) {
   return r;
 }
 
+folder_result run_in_folder(const std::string &program,
+                            const folder_options &fo) {
+  folder_result out;
+  out.dir = fo.dir.empty() ? temp_dir() : fo.dir;
+  options o;
+  o.args = fo.args;
+  o.keys = fo.keys;
+  o.dir = out.dir;
+  o.env = virtual_env();
+  for (const auto &e : fo.env)
+    o.env[e.first] = e.second;
+  if (!fo.trace.empty())
+    o.env["ALL03_TRACE"] = out.path(fo.trace);
+  if (!fo.chip_file.empty())
+    o.env["ALL03_CHIP_FILE"] = out.path(fo.chip_file);
+  for (const auto &f : fo.files)
+    write_file(out.path(f.first), f.second);
+  out.r = run(program, o);
+  if (!fo.trace.empty())
+    out.trace = out.file(fo.trace);
+  return out;
+}
+
 std::vector<std::string> screens(const std::string &out) {
   std::vector<std::string> s;
   size_t pos = 0;

@@ -1,14 +1,15 @@
 // mcsprog run as a user runs it, for the session tests: keys on standard
 // input, the virtual chip's memories in a chip file before and after, the
 // port trace, and what the trace says about the supplies of each command.
-#ifndef TESTS_MCS_MCS_SESSION_H
-#define TESTS_MCS_MCS_SESSION_H
+#ifndef TESTS_SESSION_MCS_SESSION_H
+#define TESTS_SESSION_MCS_SESSION_H
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/util/port_trace.h"
@@ -72,45 +73,30 @@ struct run_options {
   std::map<std::string, std::string> files;  // put in the working directory
 };
 
-struct run_result {
-  session::result r;
+struct run_result : session::folder_result {
+  explicit run_result(session::folder_result f)
+      : session::folder_result(std::move(f)) {}
   chip_image chip;  // after the run
-  std::string trace;
-  std::string dir;
-  std::string file(const std::string &name) const {
-    return session::read_file(dir + "/" + name);
-  }
   bool has(const std::string &text) const {
     return r.out.find(text) != std::string::npos;
   }
 };
 
 inline run_result mcsprog(const std::string &keys, const run_options &ro) {
-  session::options o;
-  o.args = ro.args;
-  o.keys = keys;
-  o.dir = session::temp_dir();
-  o.env = session::virtual_env();
-  o.env["ALL03_CHIP"] = ro.empty_socket ? "none" : ro.chip.part;
-  o.env["ALL03_CHIP_FILE"] = o.dir + "/chip";
-  if (ro.trace)
-    o.env["ALL03_TRACE"] = o.dir + "/trace";
+  session::folder_options o = {
+      .args = ro.args,
+      .keys = keys,
+      .env = {{"ALL03_CHIP", ro.empty_socket ? "none" : ro.chip.part}},
+      .files = ro.files,
+      .trace = ro.trace ? "trace" : "",
+      .chip_file = "chip"};
   if (!ro.chip.code.empty() || ro.chip.locks)
-    session::write_file(o.dir + "/chip", ro.chip.file());
-  for (const auto &f : ro.files)
-    session::write_file(o.dir + "/" + f.first, f.second);
-  run_result out;
-  out.dir = o.dir;
-  out.r = session::run(MCSPROG_BIN, o);
+    o.files["chip"] = ro.chip.file();
+  run_result out(session::run_in_folder(MCSPROG_BIN, o));
   if (!ro.empty_socket)
     out.chip = chip_image::parse(ro.chip.part, out.file("chip"));
-  if (ro.trace)
-    out.trace = out.file("trace");
   return out;
 }
-
-// A chip command: its key, Enter for the chip, Enter for the menu.
-inline std::string cmd(char key) { return std::string(1, key) + "\r\r"; }
 
 // What one powered stretch of the trace (a chip command, from Vcc reaching
 // pin 40 to the idle socket) put on the pins.
