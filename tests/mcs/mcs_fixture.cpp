@@ -57,11 +57,6 @@ std::string run(void (*body)(void), const std::string &keys, int *result) {
   return out;
 }
 
-bool ends_with(const std::string &s, const std::string &tail) {
-  return s.size() >= tail.size() &&
-         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 void WithChip::SetUp() {
   fake::reset();
   use_part("at89c52");

@@ -56,8 +56,6 @@ void reset_module_state();
 std::string run(void (*body)(void), const std::string &keys = "\r",
                 int *result = nullptr);
 
-bool ends_with(const std::string &s, const std::string &tail);
-
 // A virtual chip in the socket: the fake platform's card, a fresh part,
 // the socket checked dead after each command.
 class WithChip : public ::testing::Test {

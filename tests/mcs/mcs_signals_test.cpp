@@ -11,6 +11,7 @@
 #include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
+#include "tests/util/screens.h"
 
 namespace {
 
@@ -162,8 +163,7 @@ TEST_F(McsSignals, ReadyWaitCountsPollsOfPin14) {
 
 TEST_F(McsSignals, TimingCheckSpeaksOnlyWithoutCalibration) {
   fake::calibrate(0);
-  EXPECT_EQ(mcstest::run([] { test_if_timer(); }),
-            "\n\b* ALL03 Error - Timing not OK!!!\n");
+  EXPECT_EQ(mcstest::run([] { test_if_timer(); }), screens::kMcsTimingError);
   EXPECT_EQ(test_if_timer(), 1);
   fake::calibrate(1000);
   EXPECT_EQ(mcstest::run([] { test_if_timer(); }), "");

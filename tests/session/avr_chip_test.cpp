@@ -12,6 +12,7 @@
 
 #include "tests/util/keys.h"
 #include "tests/util/port_trace.h"
+#include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
@@ -141,16 +142,17 @@ bool has(const run_result &o, const std::string &text) {
   return o.r.out.find(text) != std::string::npos;
 }
 
-const char kFlashTimeout[] =
-    "Address: 0000\r\n\b* ALL03 Error - Timeout in writing flash!\n\nOK\n";
+const std::string kFlashTimeout =
+    "Address: 0000\r\n" + screens::avr_timeout("flash") + "\nOK\n";
+const std::string kLockBitsTimeout =
+    "WRITING...\n\n" + screens::avr_timeout("lock bits") + "OK\n";
 
 TEST(AvrChip, SignatureOfTheChip) {
   run_result o = avrprog(cmd('s') + "q", chip_image());
   expect_safe(o);
-  EXPECT_TRUE(has(o,
-                  "*** READ SIGNATURE ***\n\nInsert AT90S8515 and press "
-                  "<ENTER>\n\nREADING...\nSignature[0]=1e\nSignature[1]=93\n"
-                  "Signature[2]=01\nOK\nPress <ENTER>\n"));
+  EXPECT_TRUE(has(o, "*** READ SIGNATURE ***\n" + screens::kAvrInsert +
+                         "READING...\n" + screens::signature_lines("1e 93 01") +
+                         "OK\n" + screens::kPressEnter));
 }
 
 TEST(AvrChip, FlashReadEraseBlankCheckProgramVerify) {
@@ -202,14 +204,11 @@ TEST(AvrChip, FuseBitsWrittenAfterTheEditorReadBack) {
   expect_safe(o);
   std::vector<std::string> s = session::screens(o.r.out);
   auto fuse_lines = [](int fstrt, int spien) {
-    return "Fuse bits:\nFSTRT=      " + std::to_string(fstrt) +
-           "\nSPIEN=      " + std::to_string(spien) +
-           "\nLOCK BIT 1= 1\nLOCK BIT 2= 1\nOK\n";
+    return screens::avr_fuse_bits(fstrt, spien, 1, 1) + "OK\n";
   };
   EXPECT_TRUE(has(o, "READING...\n" + fuse_lines(1, 0)));  // factory
-  EXPECT_TRUE(has(o,
-                  "*** WRITE FUSE ***\n\nInsert AT90S8515 and press "
-                  "<ENTER>\n\nWRITING...\nOK\n"));
+  EXPECT_TRUE(has(
+      o, "*** WRITE FUSE ***\n" + screens::kAvrInsert + "WRITING...\nOK\n"));
   EXPECT_TRUE(has(o, "READING...\n" + fuse_lines(0, 0)));
   EXPECT_EQ(o.chip.fuses, 0xFF);  // B and D unprogram both again
   EXPECT_EQ(o.chip.lock, 0xFF);
@@ -289,13 +288,9 @@ TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
       avrprog(cmd('p') + cmd('f') + cmd('i') + "q", chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, kFlashTimeout));
-  EXPECT_TRUE(has(
-      o,
-      "Address: 0000\r\n\b* ALL03 Error - Timeout in writing eeprom!\n\nOK\n"));
   EXPECT_TRUE(
-      has(o,
-          "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\n"
-          "OK\n"));
+      has(o, "Address: 0000\r\n" + screens::avr_timeout("eeprom") + "\nOK\n"));
+  EXPECT_TRUE(has(o, kLockBitsTimeout));
   EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
   EXPECT_EQ(o.chip.lock, 0xFF);
 }
@@ -306,7 +301,7 @@ TEST(AvrChip, EmptySocketReadsAllOnes) {
   run_result o = avrprog(cmd('s') + cmd('l') + cmd('b') + cmd('p') + "q",
                          chip_image(), ro);
   expect_safe(o);
-  EXPECT_TRUE(has(o, "Signature[0]=ff\nSignature[1]=ff\nSignature[2]=ff\n"));
+  EXPECT_TRUE(has(o, screens::signature_lines("ff ff ff")));
   EXPECT_TRUE(has(o, "FSTRT=      1\nSPIEN=      1\nLOCK BIT 1= 1\n"));
   EXPECT_TRUE(has(o, "Flash is blank\n"));
   // RDY/BSY reads as its pull-up: every write seems to succeed.
@@ -326,10 +321,7 @@ TEST(AvrChip, SkippedSpeedTestRefusesEraseAndFuseAndTimesOutWrites) {
   EXPECT_TRUE(has(o, "Enter command: e\nPress <ENTER>\n"));
   EXPECT_TRUE(has(o, "Enter command: x\nPress <ENTER>\n"));
   EXPECT_TRUE(has(o, kFlashTimeout));
-  EXPECT_TRUE(
-      has(o,
-          "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\n"
-          "OK\n"));
+  EXPECT_TRUE(has(o, kLockBitsTimeout));
   EXPECT_TRUE(has(o, "FSTRT=      1\nSPIEN=      0\n"));  // not written
   EXPECT_EQ(o.chip.flash, start.flash);
   EXPECT_EQ(o.chip.fuses, 0xDF);
@@ -346,23 +338,19 @@ TEST(AvrChip, BaseAddressEditorFindsAndMissesTheCard) {
                          chip_image(), ro);
   expect_safe(o);
   std::string out = o.r.out;
-  EXPECT_EQ(out.find("\n\b* ALL03 Error - Programmer not found at base "
-                     "address=02e0!\nPress <ENTER>\n"),
-            0u);
+  EXPECT_EQ(out.find(screens::avr_not_found("02e0")), 0u);
   EXPECT_TRUE(has(o, "BASE ADDRESS: 02a0\n"));
   EXPECT_EQ(out.find("not found at base address=02a0"), std::string::npos);
   size_t first_signature = out.find("Signature[0]=1e\n");
-  size_t missed = out.find(
-      "Enter command: 0\n\n\b* ALL03 Error - Programmer not found at base "
-      "address=0200!!!\nPress <ENTER>\n");
+  size_t missed = out.find("Enter command: 0\n" + screens::not_found("0200") +
+                           screens::kPressEnter);
   EXPECT_NE(first_signature, std::string::npos);
   EXPECT_NE(missed, std::string::npos);
   EXPECT_GT(missed, first_signature);
   // Leaving reports it once more and waits for Enter without a line of its
   // own; the menu's "Press <ENTER>" follows.
-  EXPECT_TRUE(has(o,
-                  "Enter command: q\n\n\b* ALL03 Error - Programmer not "
-                  "found at base address=0200!!!\nPress <ENTER>\n\33[2J"));
+  EXPECT_TRUE(has(o, "Enter command: q\n" + screens::not_found("0200") +
+                         screens::kPressEnter + screens::kClear));
   EXPECT_TRUE(has(o, "Signature[0]=ff\n"));
 }
 

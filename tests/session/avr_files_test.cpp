@@ -10,11 +10,16 @@
 
 #include "tests/util/keys.h"
 #include "tests/util/programs.h"
+#include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
 
 using keys::bs;
+using screens::kReadEepromFile;
+using screens::kReadFlashFile;
+using screens::kWriteEepromFile;
+using screens::kWriteFlashFile;
 
 const std::string kEnter = "\r", kEsc = "\33";
 
@@ -84,8 +89,8 @@ command_screen parse(const std::string &screen) {
   return c;
 }
 
-command_screen expect(const char *heading, const std::string &text, int cursor,
-                      const std::string &lines) {
+command_screen expect(const std::string &heading, const std::string &text,
+                      int cursor, const std::string &lines) {
   command_screen c;
   c.heading = heading;
   c.window = text + std::string(40 - text.size(), ' ');
@@ -94,20 +99,15 @@ command_screen expect(const char *heading, const std::string &text, int cursor,
   return c;
 }
 
-const char kWriteFlash[] = "*** WRITE FLASH BUFFER TO FILE ***\n\n";
-const char kReadFlash[] = "*** READ FILE TO FLASH BUFFER ***\n\n";
-const char kWriteEeprom[] = "*** WRITE EEPROM BUFFER TO FILE ***\n\n";
-const char kReadEeprom[] = "*** READ FILE TO EEPROM BUFFER ***\n\n";
-
 TEST(AvrFiles, DefaultNamesAndZeroImages) {
   run_in_dir d;
   session::result r = d.run({}, "3\r\r5\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_EQ(s.size(), 6u);
-  EXPECT_EQ(parse(s[2]), expect(kWriteFlash, "flash90.bin", 11,
+  EXPECT_EQ(parse(s[2]), expect(kWriteFlashFile, "flash90.bin", 11,
                                 "\nWriting to disk...\n"
                                 "Writed 8192 bytes of data\n"));
-  EXPECT_EQ(parse(s[4]), expect(kWriteEeprom, "eeprom90.bin", 12,
+  EXPECT_EQ(parse(s[4]), expect(kWriteEepromFile, "eeprom90.bin", 12,
                                 "\nWriting to disk...\n"
                                 "Writed 512 bytes of data\n"));
   EXPECT_EQ(d.file("flash90.bin"), std::string(8192, '\0'));
@@ -120,7 +120,7 @@ TEST(AvrFiles, CommandLineNameLoadedAndSavedUnderANewName) {
   session::result r = d.run({"prog.bin"}, "2\r\r3" + bs(8) + "out.bin\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "prog.bin", 8,
+  EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "prog.bin", 8,
                                 "\nReading from disk...\n"
                                 "Readed 100 bytes of data\n"));
   EXPECT_EQ(d.file("out.bin"), pattern(100) + std::string(8092, '\xFF'));
@@ -146,10 +146,10 @@ TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
   session::result r = d.run({}, "2" + bs(11) + "new.bin\r\r3\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 5u);
-  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "new.bin", 7,
+  EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "new.bin", 7,
                                 "\nReading from disk...\n"
                                 "Error opening file (new.bin)!\n"));
-  EXPECT_EQ(parse(s[4]), expect(kWriteFlash, "new.bin", 7,
+  EXPECT_EQ(parse(s[4]), expect(kWriteFlashFile, "new.bin", 7,
                                 "\nWriting to disk...\n"
                                 "Writed 8192 bytes of data\n"));
   EXPECT_EQ(d.file("new.bin"), std::string(8192, '\xFF'));
@@ -165,10 +165,10 @@ TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 9u);
   // Only the prompt line's newline follows Esc.
-  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "flash90.", 8, "\n"));
-  EXPECT_EQ(parse(s[4]), expect(kReadEeprom, "eeprom90.binx", 13, "\n"));
-  EXPECT_EQ(parse(s[6]), expect(kWriteFlash, "flash90.bin", 11, "\n"));
-  EXPECT_EQ(parse(s[8]), expect(kWriteEeprom, "eeprom90.bin", 12, "\n"));
+  EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "flash90.", 8, "\n"));
+  EXPECT_EQ(parse(s[4]), expect(kReadEepromFile, "eeprom90.binx", 13, "\n"));
+  EXPECT_EQ(parse(s[6]), expect(kWriteFlashFile, "flash90.bin", 11, "\n"));
+  EXPECT_EQ(parse(s[8]), expect(kWriteEepromFile, "eeprom90.bin", 12, "\n"));
   // No fill happened: the images are still all zero.
   EXPECT_EQ(d.file("f.bin"), std::string(8192, '\0'));
   EXPECT_EQ(d.file("e.bin"), std::string(512, '\0'));
@@ -181,7 +181,7 @@ TEST(AvrFiles, FullDiskIsAFailedSave) {
   session::result r = d.run({}, "5" + bs(12) + "/dev/full\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(parse(s[2]), expect(kWriteEeprom, "/dev/full", 9,
+  EXPECT_EQ(parse(s[2]), expect(kWriteEepromFile, "/dev/full", 9,
                                 "\nWriting to disk...\n"
                                 "Writed 0 bytes of data\n"
                                 "Error writing file (/dev/full)!\n"));
@@ -197,7 +197,7 @@ TEST(AvrFiles, OverlongCommandLineName) {
   session::result r = d.run({name}, "3\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(parse(s[2]), expect(kWriteFlash, name.substr(40, 39), 39,
+  EXPECT_EQ(parse(s[2]), expect(kWriteFlashFile, name.substr(40, 39), 39,
                                 "\nWriting to disk...\n"
                                 "Writed 8192 bytes of data\n"));
   EXPECT_TRUE(exists(d.dir + "/" + name.substr(0, 79)));
@@ -208,17 +208,9 @@ TEST(TimingKey, ThirtySecondsOnTheVirtualClock) {
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_EQ(s.size(), 4u);
-  EXPECT_EQ(s[2],
-            "*** TIMING TEST 30000 ms ***\n\n"
-            "> START CHRONO and press <ENTER>!\n"
-            "* TESTING...\n"
-            "* Start:   43223.846154s\n"
-            "* End:     43253.571429s\n"
-            "* Elapsed: 29.725275s\n"
-            "* Error:   -0.9%\n"
-            "> STOP CHRONO!\n"
-            "OK\n"
-            "Press <ENTER>\n");
+  EXPECT_EQ(s[2], screens::timing_test("43223.846154", "43253.571429",
+                                       "29.725275", "-0.9") +
+                      screens::kPressEnter);
 }
 
 TEST(TimingKey, NothingWithoutTheSpeedTest) {

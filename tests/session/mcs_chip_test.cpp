@@ -10,6 +10,7 @@
 
 #include "tests/session/mcs_session.h"
 #include "tests/util/keys.h"
+#include "tests/util/screens.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using mcssession::run_options;
 using mcssession::run_result;
 
 const std::string kTimingRefused =
-    "\n\b* ALL03 Error - Timing not OK!!!\nPress <ENTER>\n";
+    screens::kMcsTimingError + screens::kPressEnter;
 
 // Loads the named image file (offered as the current name), and saves the
 // image as out.bin, editing the offered name "in.bin".
@@ -105,12 +106,9 @@ TEST(McsChip, SignatureOfEveryPart) {
     ro.chip.part = c.part;
     run_result o = mcsprog(cmd('s') + "q", ro);
     expect_safe(o);
-    std::string s = c.sig;
-    EXPECT_TRUE(
-        o.has("*** READ SIGNATURE ***\n\nInsert AT89C5x and press "
-              "<ENTER>\nREADING...\nSignature[0]=" +
-              s.substr(0, 2) + "\nSignature[1]=" + s.substr(3, 2) +
-              "\nSignature[2]=" + s.substr(6, 2) + "\nOK\nPress <ENTER>\n"))
+    EXPECT_TRUE(o.has("*** READ SIGNATURE ***\n\n" + screens::kMcsInsert +
+                      "READING...\n" + screens::signature_lines(c.sig) +
+                      "OK\n" + screens::kPressEnter))
         << c.part << o.r.out;
   }
 }
@@ -260,7 +258,7 @@ TEST(McsChip, EmptySocket) {
   run_result o =
       mcsprog(cmd('s') + cmd('b') + kLoad + cmd('p') + cmd('v') + "q", ro);
   expect_safe(o);
-  EXPECT_TRUE(o.has("Signature[0]=ff\nSignature[1]=ff\nSignature[2]=ff\n"));
+  EXPECT_TRUE(o.has(screens::signature_lines("ff ff ff")));
   EXPECT_TRUE(o.has("Flash is blank\nOK\n"));
   EXPECT_TRUE(o.has("Address: 0fff\r\nOK\n"));  // nothing to time out on
   EXPECT_TRUE(

@@ -5,54 +5,23 @@
 #include <string>
 
 #include "tests/util/programs.h"
+#include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
 
 using programs::avrprog;
 
-const char kUsage[] =
-    "use: avrprog [<option>] [<file_name>]\n"
-    "option:\n"
-    " -s, -S        skip processor speed test\n"
-    " -h, -H        display this screen\n"
-    " -bxxx, -Bxxx  set all03 base address\n";
+using screens::avr_not_found;
+using screens::kAvrUsage;
 
-const char kMenu[] =
-    "\33[2J"
-    "------------------------------------------------\n"
-    "-- ALL03 - AT90S8515 PROGRAMMING MODULE --------\n"
-    "----------------------by Vuko - Ver 1.0---------\n"
-    "\n"
-    "    Menu:\n"
-    "\n"
-    "2 - Read flash file           4 - Read eeprom file\n"
-    "3 - Save flash file           5 - Save eeprom file\n"
-    "6 - Edit base address\n"
-    "B - Blank check flash         Z - Blank check eeprom\n"
-    "R - Read flash                O - Read eeprom\n"
-    "P - Program flash             F - Program eeprom\n"
-    "L - Read fuse & lock bits\n"
-    "I - Write lock bits           X - Write fuse bits\n"
-    "S - Read signature\n"
-    "E - Erase\n"
-    "K - Edit fuse and lock bits\n"
-    "V - Verify flash              U - Verify eeprom\n"
-    "Q - quit\n"
-    "\n"
-    "Enter command: ";
-
-std::string not_found(const char *base) {
-  return std::string(
-             "\n\b* ALL03 Error - Programmer not found at base "
-             "address=") +
-         base + "!\nPress <ENTER>\n";
-}
+// The menu as it is printed, after its clear.
+const std::string kMenu = screens::kClear + screens::kAvrMenu;
 
 TEST(Startup, MenuOnTheVirtualCardAndQuit) {
   session::result r = avrprog({}, "q");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string("TESTING SPEED...\nTIMER OK\n") + kMenu + "q\n");
+  EXPECT_EQ(r.out, "TESTING SPEED...\nTIMER OK\n" + kMenu + "q\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -61,14 +30,14 @@ TEST(Startup, UsageTextEndsWithStatusOne) {
            {"-h"}, {"-H"}, {"-s", "-h"}, {"-h", "-s"}, {"x.bin", "-h"}}) {
     session::result r = avrprog(args, "");
     EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_EQ(r.out, kUsage) << args[0];
+    EXPECT_EQ(r.out, kAvrUsage) << args[0];
     EXPECT_EQ(r.err, "");
   }
 }
 
 TEST(Startup, SkippedSpeedTest) {
   session::result r = avrprog({"-S"}, "q");
-  EXPECT_EQ(r.out, std::string(kMenu) + "q\n");
+  EXPECT_EQ(r.out, kMenu + "q\n");
 }
 
 TEST(Startup, NoCardIsReportedAndTheMenuStillOffered) {
@@ -89,14 +58,14 @@ TEST(Startup, NoCardIsReportedAndTheMenuStillOffered) {
     // Keys before Enter are dropped while "Press <ENTER>" waits.
     session::result r = avrprog(c.args, "xq\rq", c.env);
     EXPECT_EQ(r.status, 0) << c.base;
-    EXPECT_EQ(r.out, not_found(c.base) + kMenu + "q\n") << c.base;
+    EXPECT_EQ(r.out, avr_not_found(c.base) + kMenu + "q\n") << c.base;
   }
 }
 
 TEST(Startup, BaseOptionWithoutANumberLeavesTheBase) {
   for (const char *arg : {"-b", "-Bzz", "-b "}) {
     session::result r = avrprog({"-s", arg}, "q");
-    EXPECT_EQ(r.out, std::string(kMenu) + "q\n") << arg;
+    EXPECT_EQ(r.out, kMenu + "q\n") << arg;
   }
 }
 
