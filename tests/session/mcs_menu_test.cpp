@@ -61,25 +61,6 @@ TEST(McsMenu, OptionsShowInTheSettingsLine) {
   }
 }
 
-TEST(McsMenu, NoCardIsReportedAndTheMenuStillOffered) {
-  struct {
-    std::vector<std::string> args;
-    std::map<std::string, std::string> env;
-    const char *base;
-  } cases[] = {
-      {{"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
-      {{"-s", "-b300", "-B2e0"}, {}, "0300"},
-      {{"-s", "-b12345"}, {}, "2345"},
-  };
-  for (const auto &c : cases) {
-    session::result r = mcsprog(c.args, "xq\rq", c.env);
-    EXPECT_EQ(r.status, 0) << c.base;
-    EXPECT_EQ(r.out, screens::not_found(c.base) + screens::kPressEnter +
-                         menu() + "q\n")
-        << c.base;
-  }
-}
-
 TEST(McsMenu, KeysThatRunNothingAskForEnter) {
   // 4, 5, [ and ] run nothing; F1 (0, 59) and Ctrl-C are not echoed; keys
   // other than Enter are dropped while "Press <ENTER>" waits.

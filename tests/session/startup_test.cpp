@@ -40,25 +40,37 @@ TEST(Startup, SkippedSpeedTest) {
   EXPECT_EQ(r.out, kMenu + "q\n");
 }
 
+// Either program reports a card that does not answer at its base address,
+// then offers the menu all the same.
 TEST(Startup, NoCardIsReportedAndTheMenuStillOffered) {
   // An empty bus, and a base address the virtual card is not jumpered to.
   struct {
+    const char *program;
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
     const char *base;
   } cases[] = {
-      {{"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
-      {{"-s", "-b300"}, {}, "0300"},
-      {{"-s", "-b300", "-B2e0"}, {}, "0300"},  // the leftmost wins
-      {{"-s", "-b12345"}, {}, "2345"},         // low 16 bits
-      {{"-s", "-B0x300"}, {}, "0300"},
-      {{"-s"}, {{"ALL03_CARD_BASE", "300"}}, "02e0"},
+      {"avrprog", {"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
+      {"avrprog", {"-s", "-b300"}, {}, "0300"},
+      {"avrprog", {"-s", "-b300", "-B2e0"}, {}, "0300"},  // the leftmost wins
+      {"avrprog", {"-s", "-b12345"}, {}, "2345"},         // low 16 bits
+      {"avrprog", {"-s", "-B0x300"}, {}, "0300"},
+      {"avrprog", {"-s"}, {{"ALL03_CARD_BASE", "300"}}, "02e0"},
+      {"mcsprog", {"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
+      {"mcsprog", {"-s", "-b300", "-B2e0"}, {}, "0300"},
+      {"mcsprog", {"-s", "-b12345"}, {}, "2345"},
   };
   for (const auto &c : cases) {
     // Keys before Enter are dropped while "Press <ENTER>" waits.
-    session::result r = avrprog(c.args, "xq\rq", c.env);
-    EXPECT_EQ(r.status, 0) << c.base;
-    EXPECT_EQ(r.out, avr_not_found(c.base) + kMenu + "q\n") << c.base;
+    bool avr = std::string(c.program) == "avrprog";
+    session::result r = avr ? avrprog(c.args, "xq\rq", c.env)
+                            : programs::mcsprog(c.args, "xq\rq", c.env);
+    std::string shown = avr ? avr_not_found(c.base) + kMenu
+                            : screens::not_found(c.base) +
+                                  screens::kPressEnter + screens::kClear +
+                                  screens::mcs_menu();
+    EXPECT_EQ(r.status, 0) << c.program << " " << c.base;
+    EXPECT_EQ(r.out, shown + "q\n") << c.program << " " << c.base;
   }
 }
 
