@@ -2,7 +2,6 @@
 // timing test, run as a user runs them, with small files on disk.
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include <ostream>
 #include <string>
@@ -29,11 +28,6 @@ std::string pattern(size_t n) {
   for (size_t i = 0; i < n; i++)
     s += "\x0D\x0A\x1A\x00\x7F\xFF\x01"[i % 7];
   return s;
-}
-
-bool exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 struct run_in_dir {
@@ -200,7 +194,7 @@ TEST(AvrFiles, OverlongCommandLineName) {
   EXPECT_EQ(parse(s[2]), expect(kWriteFlashFile, name.substr(40, 39), 39,
                                 "\nWriting to disk...\n"
                                 "Writed 8192 bytes of data\n"));
-  EXPECT_TRUE(exists(d.dir + "/" + name.substr(0, 79)));
+  EXPECT_TRUE(session::exists(d.dir + "/" + name.substr(0, 79)));
 }
 
 TEST(TimingKey, ThirtySecondsOnTheVirtualClock) {

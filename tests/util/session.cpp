@@ -32,6 +32,11 @@ void write_file(const std::string &path, const std::string &data) {
   f << data;
 }
 
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 std::map<std::string, std::string> virtual_env() {
   return {{"ALL03_CARD", "virtual"}, {"ALL03_CLOCK", "virtual"}};
 }

@@ -33,6 +33,7 @@ result run(const std::string &program, const options &opt);
 std::string temp_dir();
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &data);
+bool exists(const std::string &path);  // a file or folder
 
 // Virtual card and clock, no trace: the environment most sessions want.
 std::map<std::string, std::string> virtual_env();
