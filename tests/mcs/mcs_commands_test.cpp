@@ -82,12 +82,12 @@ TEST_F(McsCommands, ImageProgrammedVerifiedAndReadBackOverEachRange) {
   struct {
     void (*set_model)(void);
     unsigned last;
-    const char *part;
+    const char *chip;
   } cases[] = {{set_model_51, 0x0FFF, "at89c51"},
                {set_model_52, 0x1FFF, "at89c52"},
                {set_model_55, 0x2FFF, "at89c55"}};
   for (const auto &c : cases) {
-    use_part(c.part);
+    use_chip(c.chip);
     c.set_model();
     int bytes = 0;
     for (unsigned a = 0; a <= c.last; a++) {
@@ -96,17 +96,17 @@ TEST_F(McsCommands, ImageProgrammedVerifiedAndReadBackOverEachRange) {
       bytes += flash[a] != 0xFF;
     }
     command(write);
-    EXPECT_TRUE(ends_with(command(verify), "\nErrors: 0\nOK\n")) << c.part;
+    EXPECT_TRUE(ends_with(command(verify), "\nErrors: 0\nOK\n")) << c.chip;
     uint8_t written[FLASH_BYTES];
     memcpy(written, flash, sizeof written);
     memset(flash, 0, sizeof flash);
     command(read);
-    EXPECT_EQ(memcmp(flash, written, c.last + 1), 0) << c.part;
+    EXPECT_EQ(memcmp(flash, written, c.last + 1), 0) << c.chip;
     EXPECT_EQ(flash[c.last + 1], 0) << "beyond the range: unchanged";
     EXPECT_TRUE(ends_with(
         command(blank_check),
         "\nFlash not blank! " + std::to_string(bytes) + " errors!\nOK\n"))
-        << c.part;
+        << c.chip;
     command(erase);
     EXPECT_TRUE(ends_with(command(blank_check), "\nFlash is blank\nOK\n"));
     fake::clear_trace();
@@ -146,7 +146,7 @@ TEST_F(McsCommands, AllThreeWishesAtOneGiveNoPulseButTheFullFrame) {
 }
 
 TEST_F(McsCommands, TimeoutsEndTheCommandWithOK) {
-  use_part("at89c52-stuck");
+  use_chip("at89c52-stuck");
   flash[0x0005] = 0x00;
   flash[0x0006] = 0x00;
   std::string out = command(write);
@@ -154,7 +154,7 @@ TEST_F(McsCommands, TimeoutsEndTheCommandWithOK) {
   EXPECT_EQ(socket.pulses.size(), 1u);
   EXPECT_EQ(out.find("Address: 0006"), std::string::npos);
 
-  use_part("at89c52-stuck");
+  use_chip("at89c52-stuck");
   socket.clear();
   lock_bit_1 = lock_bit_2 = lock_bit_3 = 0;
   EXPECT_TRUE(ends_with(command(write_lock_bits),
@@ -240,13 +240,13 @@ TEST_F(McsCommands, WithoutTimingTheWritingCommandsRefuseBeforeTheScreen) {
 }
 
 TEST_F(McsCommands, ProgrammingAtFiveVolts) {
-  use_part("at89c52-5v");
+  use_chip("at89c52-5v");
   programming_voltage = 5;
   flash[0x100] = 0x42;
   command(write);
   EXPECT_EQ(chip.code(0x100), 0x42);
-  // A 12 V part is not programmed at logic level.
-  use_part("at89c52");
+  // A 12 V chip is not programmed at logic level.
+  use_chip("at89c52");
   command(write);
   EXPECT_EQ(chip.code(0x100), 0xFF);
   EXPECT_EQ(protocol_errors(), 1);

@@ -59,7 +59,7 @@ std::string run(void (*body)(void), const std::string &keys, int *result) {
 
 void WithChip::SetUp() {
   fake::reset();
-  use_part("at89c52");
+  use_chip("at89c52");
   fake::attach_card(&card);
   card.plug(&socket);
   set_base_address(DEFAULT_BASE);
@@ -75,7 +75,7 @@ void WithChip::TearDown() {
   fake::attach_card(nullptr);
 }
 
-void WithChip::use_part(const char *name) {
+void WithChip::use_chip(const char *name) {
   chip = sim::at89c5x(*sim::find_at89_part(name));
 }
 

@@ -56,13 +56,13 @@ void reset_module_state();
 std::string run(void (*body)(void), const std::string &keys = "\r",
                 int *result = nullptr);
 
-// A virtual chip in the socket: the fake platform's card, a fresh part,
+// A virtual chip in the socket: the fake platform's card, a fresh chip,
 // the socket checked dead after each command.
 class WithChip : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  void use_part(const char *name);
+  void use_chip(const char *name);
   std::string command(void (*body)(void), const std::string &keys = "\r");
 
   sim::card card;

@@ -17,34 +17,34 @@
 
 namespace mcssession {
 
-// Flash bytes of each virtual part; its chip file holds them and a byte of
+// Flash bytes of each virtual chip; its chip file holds them and a byte of
 // lock bits (bit n - 1: lock bit n programmed).
-inline size_t flash_bytes(const std::string &part) {
-  if (part.compare(0, 7, "at89c51") == 0)
+inline size_t flash_bytes(const std::string &chip) {
+  if (chip.compare(0, 7, "at89c51") == 0)
     return 4096;
-  if (part.compare(0, 7, "at89c55") == 0)
+  if (chip.compare(0, 7, "at89c55") == 0)
     return 20480;
   return 8192;
 }
 
 struct chip_image {
-  std::string part = "at89c52";
-  std::string code;  // empty: a fresh part
+  std::string name = "at89c52";  // ALL03_CHIP
+  std::string code;              // empty: a fresh chip
   int locks = 0;
 
   std::string header() const {
-    return "all03 virtual chip " + part + " " +
-           std::to_string(flash_bytes(part) + 1) + "\n";
+    return "all03 virtual chip " + name + " " +
+           std::to_string(flash_bytes(name) + 1) + "\n";
   }
   std::string file() const {
     std::string c = code;
-    c.resize(flash_bytes(part), '\xff');
+    c.resize(flash_bytes(name), '\xff');
     return header() + c + (char)locks;
   }
-  static chip_image parse(const std::string &part, const std::string &f) {
+  static chip_image parse(const std::string &name, const std::string &f) {
     chip_image c;
-    c.part = part;
-    size_t h = c.header().size(), n = flash_bytes(part);
+    c.name = name;
+    size_t h = c.header().size(), n = flash_bytes(name);
     EXPECT_EQ(f.substr(0, h), c.header());
     EXPECT_EQ(f.size(), h + n + 1);
     if (f.size() != h + n + 1)
@@ -67,7 +67,7 @@ inline std::string pattern(size_t size, unsigned seed) {
 
 struct run_options {
   std::vector<std::string> args;
-  chip_image chip;  // the part in the socket and what it holds
+  chip_image chip;  // the chip in the socket and what it holds
   bool empty_socket = false;
   bool trace = false;
   std::map<std::string, std::string> files;  // put in the working directory
@@ -86,7 +86,7 @@ inline run_result mcsprog(const std::string &keys, const run_options &ro) {
   session::folder_options o = {
       .args = ro.args,
       .keys = keys,
-      .env = {{"ALL03_CHIP", ro.empty_socket ? "none" : ro.chip.part}},
+      .env = {{"ALL03_CHIP", ro.empty_socket ? "none" : ro.chip.name}},
       .files = ro.files,
       .trace = ro.trace ? "trace" : "",
       .chip_file = "chip"};
@@ -94,7 +94,7 @@ inline run_result mcsprog(const std::string &keys, const run_options &ro) {
     o.files["chip"] = ro.chip.file();
   run_result out(session::run_in_folder(MCSPROG_BIN, o));
   if (!ro.empty_socket)
-    out.chip = chip_image::parse(ro.chip.part, out.file("chip"));
+    out.chip = chip_image::parse(ro.chip.name, out.file("chip"));
   return out;
 }
 

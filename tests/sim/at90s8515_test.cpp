@@ -577,7 +577,7 @@ TEST(At90s8515Abuse, TwelveVoltsOnAnUnpoweredChipsPinIsDamageToo) {
   EXPECT_EQ(damage(), 2);  // once each time it happens
 }
 
-// --- The faulty part -----------------------------------------------------
+// --- The faulty chip -----------------------------------------------------
 
 TEST(At90s8515Stuck, NeverGetsReadyAndWritesNothing) {
   bench b(true);
