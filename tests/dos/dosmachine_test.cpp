@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/dos/dos_runs.h"
+#include "tests/util/programs.h"
 
 namespace {
 
@@ -303,16 +304,12 @@ TEST(DosMachine, SocketWaveformIsTheHostBuilds) {
   if (!have("avrprog", 32))
     return;
   std::string dir = session::temp_dir();
-  session::result d = machine({dos::exe_path("avrprog", 32), "-s"}, "s\r\rq",
-                              {{"ALL03_CLOCK", "virtual"},
-                               {"ALL03_VCD", dir + "/dos.vcd"}});
+  session::result d =
+      machine({dos::exe_path("avrprog", 32), "-s"}, "s\r\rq",
+              {{"ALL03_CLOCK", "virtual"}, {"ALL03_VCD", dir + "/dos.vcd"}});
   EXPECT_EQ(d.status, 0) << d.err;
-  session::options o;
-  o.args = {"-s"};
-  o.keys = "s\r\rq";
-  o.env = session::virtual_env();
-  o.env["ALL03_VCD"] = dir + "/host.vcd";
-  session::result h = session::run(AVRPROG_BIN, o);
+  session::result h =
+      programs::avrprog({"-s"}, "s\r\rq", {{"ALL03_VCD", dir + "/host.vcd"}});
   EXPECT_EQ(h.status, 0) << h.err;
   std::string host = session::read_file(dir + "/host.vcd");
   EXPECT_NE(host.find("p19_XTAL1"), std::string::npos);

@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/session.h"
+
 namespace {
 
 const int kWatched[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
@@ -226,12 +228,7 @@ class traced {
   bool exit_seen() const { return exit_seen_; }
   const termios &modes_at_exit() const { return modes_at_exit_; }
   int status() const { return reaped_ ? status_ : -2; }
-  std::string err() const {
-    std::ifstream f(err_path_);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string err() const { return session::read_file(err_path_); }
 
  private:
   void service(int wait_ms) {
@@ -442,13 +439,11 @@ TEST(SignalDuringAFlashWrite, LeavesTheSocketIdleAndEverythingKept) {
   signals.insert(signals.end(), std::begin(kFaultSignals),
                  std::end(kFaultSignals));
   for (int sig : signals) {
-    char tmpl[] = "/tmp/all03-signal-XXXXXX";
-    std::string dir = mkdtemp(tmpl);
-    {
-      std::ofstream image(dir + "/flash90.bin", std::ios::binary);
-      for (int i = 0; i < 8192; i++)
-        image.put((char)(i * 13 + 1));
-    }
+    std::string dir = session::temp_dir();
+    std::string image(8192, '\0');
+    for (int i = 0; i < 8192; i++)
+      image[i] = (char)(i * 13 + 1);
+    session::write_file(dir + "/flash90.bin", image);
     setup s;
     s.dir = dir;
     s.env = {"ALL03_TRACE=" + dir + "/trace",
@@ -464,9 +459,7 @@ TEST(SignalDuringAFlashWrite, LeavesTheSocketIdleAndEverythingKept) {
     EXPECT_TRUE(WIFSIGNALED(t.status()) && WTERMSIG(t.status()) == sig)
         << sig << " " << t.status();
     expect_left_as_found(t);
-    std::ifstream f(dir + "/trace");
-    std::string trace((std::istreambuf_iterator<char>(f)),
-                      std::istreambuf_iterator<char>());
+    std::string trace = session::read_file(dir + "/trace");
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), '\n') << sig;
     // init_h's last writes: the LED register, then the Vcc level for 0 V.

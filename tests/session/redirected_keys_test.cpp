@@ -4,17 +4,15 @@
 
 #include <string>
 
+#include "tests/util/programs.h"
 #include "tests/util/session.h"
 
 namespace {
 
 TEST(RedirectedKeys, LineFeedAndCrLfAreOneEnterEach) {
   for (const char *enter : {"\n", "\r\n", "\r"}) {
-    session::options o;
-    o.args = {"-s"};
-    o.keys = std::string("s") + enter + enter + "q";
-    o.env = session::virtual_env();
-    session::result r = session::run(AVRPROG_BIN, o);
+    session::result r =
+        programs::avrprog({"-s"}, std::string("s") + enter + enter + "q");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Signature[2]=01\nOK\nPress <ENTER>\n"),
               std::string::npos)

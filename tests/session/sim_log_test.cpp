@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/util/programs.h"
 #include "tests/util/session.h"
 
 namespace {
@@ -12,17 +13,15 @@ namespace {
 // mcsprog -l programs with 10 ms pulses, beyond tGLGH's 110 us: the chip
 // writes every byte and the command gives one warning line for them all.
 session::result long_pulses(bool to_file, std::string *log) {
-  session::options o;
-  o.args = {"-l", "in.bin"};
-  o.keys = "2\r\rp\r\rq";
-  o.dir = session::temp_dir();
-  session::write_file(o.dir + "/in.bin", std::string(20, '\x42'));
-  o.env = session::virtual_env();
+  session::folder_options o = {.args = {"-l", "in.bin"},
+                               .keys = "2\r\rp\r\rq",
+                               .files = {{"in.bin", std::string(20, '\x42')}},
+                               .dir = session::temp_dir()};
   if (to_file)
     o.env["ALL03_SIM_LOG"] = o.dir + "/sim.log";
-  session::result r = session::run(MCSPROG_BIN, o);
-  *log = to_file ? session::read_file(o.dir + "/sim.log") : r.err;
-  return r;
+  session::folder_result f = session::run_in_folder(MCSPROG_BIN, o);
+  *log = to_file ? f.file("sim.log") : f.r.err;
+  return f.r;
 }
 
 TEST(SimLog, ARepeatedReportIsOneLineWithItsCount) {
@@ -47,12 +46,8 @@ TEST(SimLog, ARepeatedReportIsOneLineWithItsCount) {
 }
 
 TEST(SimLog, AFileThatCannotBeMadeStopsTheStart) {
-  session::options o;
-  o.args = {"-s"};
-  o.keys = "q";
-  o.env = session::virtual_env();
-  o.env["ALL03_SIM_LOG"] = "/no/such/folder/sim.log";
-  session::result r = session::run(MCSPROG_BIN, o);
+  session::result r = programs::mcsprog(
+      {"-s"}, "q", {{"ALL03_SIM_LOG", "/no/such/folder/sim.log"}});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("mcsprog: ALL03_SIM_LOG=/no/such/folder/sim.log"),

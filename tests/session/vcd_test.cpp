@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/programs.h"
 #include "tests/util/session.h"
 
 namespace {
@@ -40,15 +41,13 @@ dump run_dumped(const char *bin, std::vector<std::string> args,
                 std::map<std::string, std::string> files = {}) {
   dump d;
   d.dir = session::temp_dir();
-  for (const auto &f : files)
-    session::write_file(d.dir + "/" + f.first, f.second);
-  session::options o;
-  o.args = std::move(args);
-  o.keys = keys;
-  o.dir = d.dir;
-  o.env = session::virtual_env();
-  o.env["ALL03_VCD"] = d.dir + "/socket.vcd";
-  d.r = session::run(bin, o);
+  d.r = session::run_in_folder(bin,
+                               {.args = std::move(args),
+                                .keys = keys,
+                                .env = {{"ALL03_VCD", d.dir + "/socket.vcd"}},
+                                .files = std::move(files),
+                                .dir = d.dir})
+            .r;
   session::result c =
       tool("/usr/bin/vcd2fst", {d.dir + "/socket.vcd", d.dir + "/socket.fst"});
   EXPECT_EQ(c.status, 0) << c.out << c.err;
@@ -156,20 +155,18 @@ TEST(Vcd, SessionIsTheSameWithAndWithoutTheDump) {
   std::string image(64, '\x11');
   std::string outs[2], traces[2];
   for (int with = 0; with < 2; with++) {
-    session::options o;
-    o.args = {"in.bin"};
-    o.keys = "2\r\re\r\rp\r\rv\r\rs\r\rq";
-    o.dir = session::temp_dir();
-    session::write_file(o.dir + "/in.bin", image);
-    o.env = session::virtual_env();
-    o.env["ALL03_TRACE"] = o.dir + "/trace";
+    session::folder_options o = {.args = {"in.bin"},
+                                 .keys = "2\r\re\r\rp\r\rv\r\rs\r\rq",
+                                 .files = {{"in.bin", image}},
+                                 .trace = "trace",
+                                 .dir = session::temp_dir()};
     if (with)
       o.env["ALL03_VCD"] = o.dir + "/socket.vcd";
-    session::result r = session::run(MCSPROG_BIN, o);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    outs[with] = r.out;
-    traces[with] = session::read_file(o.dir + "/trace");
+    session::folder_result f = session::run_in_folder(MCSPROG_BIN, o);
+    EXPECT_EQ(f.r.status, 0) << f.r.err;
+    EXPECT_EQ(f.r.err, "");
+    outs[with] = f.r.out;
+    traces[with] = f.trace;
   }
   EXPECT_EQ(outs[0], outs[1]);
   EXPECT_EQ(traces[0], traces[1]);
@@ -177,13 +174,10 @@ TEST(Vcd, SessionIsTheSameWithAndWithoutTheDump) {
 }
 
 TEST(Vcd, OnlyTheVirtualCardHasASocketToShow) {
-  session::options o;
-  o.args = {"-s"};
-  o.keys = "q";
-  o.env = session::virtual_env();
-  o.env["ALL03_CARD"] = "none";
-  o.env["ALL03_VCD"] = session::temp_dir() + "/socket.vcd";
-  session::result r = session::run(AVRPROG_BIN, o);
+  session::result r =
+      programs::avrprog({"-s"}, "q",
+                        {{"ALL03_CARD", "none"},
+                         {"ALL03_VCD", session::temp_dir() + "/socket.vcd"}});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("ALL03_VCD="), std::string::npos) << r.err;
 }

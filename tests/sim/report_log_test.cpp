@@ -5,20 +5,14 @@
 
 #include <gtest/gtest.h>
 #include <stdarg.h>
-#include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "tests/util/session.h"
 
 namespace {
 
-std::string slurp(const std::string &path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using session::read_file;
 
 uint64_t g_now;
 uint64_t now(void) { return g_now; }
@@ -38,9 +32,7 @@ void card_fault(int pin) {
 }
 
 TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
-  char dir[] = "/tmp/report-log-XXXXXX";
-  ASSERT_TRUE(mkdtemp(dir));
-  std::string path = std::string(dir) + "/log";
+  std::string path = session::temp_dir() + "/log";
   char error[200];
   ASSERT_TRUE(sim::report_log_open("prog", path.c_str(), error, sizeof error));
   sim::set_event_sink(sim::report_log_event);
@@ -54,9 +46,9 @@ TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
     if (i == 5 || i == 9)
       card_fault(30);
   }
-  EXPECT_EQ(slurp(path), "");  // nothing while the command runs
+  EXPECT_EQ(read_file(path), "");  // nothing while the command runs
   sim::report_log_flush();
-  std::string log = slurp(path);
+  std::string log = read_file(path);
   EXPECT_EQ(log,
             "prog: virtual card: card fault: pin 30: short "
             "(one source a pin: 2 times, first at 1.005000 s)\n"
@@ -67,7 +59,7 @@ TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
   g_now = 7000000000ull;
   long_pulse(200, 200);
   sim::report_log_close();
-  EXPECT_EQ(slurp(path).substr(log.size()),
+  EXPECT_EQ(read_file(path).substr(log.size()),
             "prog: virtual card: warning: at89c52: PROG low for 200 us "
             "(tGLGH: 1 of 1 code byte write, at 7.000000 s)\n");
   sim::set_event_sink(nullptr);

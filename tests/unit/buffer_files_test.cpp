@@ -7,31 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/all03ft.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/util/session.h"
 
 namespace {
 
 const char kPrompt[] = "ENTER FILE NAME:  ";
 const std::string kEsc = "\33", kEnter = "\r";
 
-std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void put(const std::string &path, const std::string &data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << data;
-}
+using session::exists;
+using session::read_file;
+using session::write_file;
 
 std::string run_shell(const std::string &command) {
   std::string out;
@@ -42,11 +33,6 @@ std::string run_shell(const std::string &command) {
   if (p)
     pclose(p);
   return out;
-}
-
-bool exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 // n bytes that differ from their neighbours and from 0xFF.
@@ -122,7 +108,7 @@ TEST_F(BufferFiles, LoadFillsTheRestWithTheFillByte) {
   };
   for (const load_case &c : cases) {
     std::string data = pattern(c.file_size);
-    put(path(c.file), data);
+    write_file(path(c.file), data);
     set_name(path(c.file));
     std::vector<uint8_t> image(c.image_size, 0x00);
     std::string out = load(&image, kEnter);
@@ -149,7 +135,7 @@ TEST_F(BufferFiles, MissingFileLeavesTheImageBlankAndKeepsTheName) {
   EXPECT_FALSE(exists(name));
   // The confirmed name is offered again next time.
   save(image, kEnter);
-  EXPECT_EQ(slurp(name), std::string(512, '\xFF'));
+  EXPECT_EQ(read_file(name), std::string(512, '\xFF'));
 }
 
 // Names that are no regular file are refused at once, before anything
@@ -184,7 +170,7 @@ TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
 // disk would) leaves the old file as it was and no new file beside it.
 TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   std::string old = pattern(3000);
-  put(path("image.bin"), old);
+  write_file(path("image.bin"), old);
   set_name(path("image.bin"));
   std::vector<uint8_t> image(8192, 0x42);
   struct rlimit found, small = {1000, 1000};
@@ -199,20 +185,20 @@ TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
             "Error writing file (" +
                 path("image.bin") + ")!\nThe file " + path("image.bin") +
                 " is left as it was\n");
-  EXPECT_EQ(slurp(path("image.bin")), old);
+  EXPECT_EQ(read_file(path("image.bin")), old);
   std::string left = run_shell("ls -A '" + dir_ + "'");
   EXPECT_EQ(left, "image.bin\n");
 }
 
 // A link stays a link: the file it names is replaced.
 TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
-  put(path("target.bin"), "old");
+  write_file(path("target.bin"), "old");
   ASSERT_EQ(symlink("target.bin", path("link.bin").c_str()), 0);
   set_name(path("link.bin"));
   std::vector<uint8_t> image(16, 0x33);
   EXPECT_EQ(save(image, kEnter),
             "\nWriting to disk...\nWrited 16 bytes of data\n");
-  EXPECT_EQ(slurp(path("target.bin")), std::string(16, '\x33'));
+  EXPECT_EQ(read_file(path("target.bin")), std::string(16, '\x33'));
   struct stat st;
   ASSERT_EQ(lstat(path("link.bin").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -220,7 +206,7 @@ TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
 
 TEST_F(BufferFiles, EscTouchesNothing) {
   std::string data = pattern(300);
-  put(path("keep.bin"), data);
+  write_file(path("keep.bin"), data);
   set_name(path("keep.bin"));
   std::vector<uint8_t> image(512, 0x12);
   std::string out = load(&image, "xyz" + kEsc);
@@ -230,20 +216,20 @@ TEST_F(BufferFiles, EscTouchesNothing) {
 
   out = save(image, std::string(3, '\b') + "new" + kEsc);
   EXPECT_EQ(out, "\n");
-  EXPECT_EQ(slurp(path("keep.bin")), data);
+  EXPECT_EQ(read_file(path("keep.bin")), data);
   EXPECT_FALSE(exists(path("keep.new")));
   EXPECT_EQ(std::string(name_), path("keep.bin"));
 }
 
 TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
-  put(path("image.bin"), std::string(10000, 'x'));
+  write_file(path("image.bin"), std::string(10000, 'x'));
   set_name(path("image.bin"));
   std::vector<uint8_t> image(512);
   std::string data = pattern(512);
   std::copy(data.begin(), data.end(), image.begin());
   std::string out = save(image, kEnter);
   EXPECT_EQ(out, "\nWriting to disk...\nWrited 512 bytes of data\n");
-  EXPECT_EQ(slurp(path("image.bin")), data);
+  EXPECT_EQ(read_file(path("image.bin")), data);
 }
 
 TEST_F(BufferFiles, LineEndAndEndOfFileBytesSurvive) {
@@ -252,7 +238,7 @@ TEST_F(BufferFiles, LineEndAndEndOfFileBytesSurvive) {
   image.resize(8192, 0x1A);
   set_name(path("crlf.bin"));
   save(image, kEnter);
-  EXPECT_EQ(slurp(path("crlf.bin")), image_text(image));
+  EXPECT_EQ(read_file(path("crlf.bin")), image_text(image));
   std::vector<uint8_t> back(8192, 0x00);
   std::string out = load(&back, kEnter);
   EXPECT_EQ(out, "\nReading from disk...\nReaded 8192 bytes of data\n");
