@@ -1,15 +1,21 @@
 // What the virtual card costs: a register write with a chip in the socket,
-// and avrprog programming a full flash image into a virtual AT90S8515.
+// on the card alone and through the machine the host build runs (with and
+// without its port trace and socket waveform), and avrprog programming a
+// full flash image into a virtual AT90S8515.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "sim/at90s8515.h"
 #include "sim/card.h"
+#include "sim/machine.h"
 #include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 
@@ -37,6 +43,60 @@ void BM_RegisterWrite(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_RegisterWrite);
+
+// The folder the machine writes its trace, waveform and reports into; it
+// goes when the benchmarks end.
+const std::string &scratch_folder() {
+  static std::string folder;
+  if (folder.empty()) {
+    char pattern[] = "/tmp/card_bench.XXXXXX";
+    if (!mkdtemp(pattern))
+      abort();
+    folder = pattern;
+    atexit([] { rmdir(folder.c_str()); });
+  }
+  return folder;
+}
+
+// The same register write through the host build's machine, on the virtual
+// clock so that no bus cycle waits: the card, the chip, and with
+// ALL03_TRACE and ALL03_VCD (arguments 1) their files written as a session
+// writes them.
+void BM_MachineRegisterWrite(benchmark::State &state) {
+  const std::string &folder = scratch_folder();
+  std::string trace = folder + "/trace", vcd = folder + "/socket.vcd",
+              log = folder + "/sim.log";
+  sim::settings s = {};
+  s.card = sim::CARD_VIRTUAL;
+  s.card_base = DEFAULT_BASE;
+  s.trace = state.range(0) ? trace.c_str() : nullptr;
+  s.virtual_clock = true;
+  s.chip = "at90s8515";
+  s.sim_log = log.c_str();
+  s.vcd = state.range(1) ? vcd.c_str() : nullptr;
+  s.fault.bad_cell = s.fault.flaky_after = -1;
+  char error[256];
+  if (!sim::machine_open("avrprog", s, nullptr, error, sizeof error)) {
+    state.SkipWithError(error);
+    return;
+  }
+  int v = 0;
+  for (auto _ : state) {
+    sim::machine_out(DEFAULT_BASE, 0xE1);
+    sim::machine_out(DEFAULT_BASE + 2, (uint8_t)(v++ & 0x7F));
+  }
+  sim::machine_close();
+  for (const std::string *f : {&trace, &vcd, &log})
+    unlink(f->c_str());
+}
+// A fixed count: the trace and the waveform grow with every write.
+BENCHMARK(BM_MachineRegisterWrite)
+    ->ArgNames({"trace", "vcd"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(300000);
 
 // write_flash of 4096 words into an erased chip, with the delay loop
 // calibrated to 1000 units a millisecond on the fake platform's clock.
