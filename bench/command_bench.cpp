@@ -1,0 +1,121 @@
+#include "bench/command_bench.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <map>
+#include <string>
+
+#include "all03/all03.h"
+#include "bench/bench_args.h"
+#include "bench/card_costs.h"
+#include "bench/counted_ports.h"
+#include "sim/machine.h"
+#include "support/sleep.h"
+
+namespace {
+
+// A write command may take this much longer than the chip imposes.
+const double TARGET = 1.2;
+
+double monotonic_us(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec / 1e3;
+}
+
+// Lines of "name TAB accesses".
+bool read_counts(const char *path, std::map<std::string, long> *counts) {
+  FILE *f = fopen(path, "r");
+  if (!f)
+    return false;
+  char line[256];
+  while (fgets(line, sizeof line, f)) {
+    char *tab = strchr(line, '\t');
+    if (tab) {
+      *tab = 0;
+      (*counts)[line] = strtol(tab + 1, nullptr, 10);
+    }
+  }
+  fclose(f);
+  return true;
+}
+
+const char *ratio_text(long made, long fewest, char *buf, size_t size) {
+  if (made == fewest)
+    snprintf(buf, size, "1.00");
+  else
+    snprintf(buf, size, "%.3f", (double)made / (double)fewest);
+  return buf;
+}
+
+}  // namespace
+
+int run_command_bench(int argc, char **argv, const command_set &set) {
+  bench_args a(argc, argv);
+  FILE *rows = a.output("--rows");
+  FILE *counts_out = a.output("--counts-out", false);
+  const char *counts_in = a.text("--counts", nullptr);
+  if (!a.ok() || !rows)
+    return 2;
+  std::map<std::string, long> counts;
+  if (counts_in && !read_counts(counts_in, &counts)) {
+    fprintf(stderr, "%s: %s: cannot read the counts\n", argv[0], counts_in);
+    return 2;
+  }
+  const char *chip = sim::machine_settings().chip;
+  if (!chip || !set.set_chip(chip)) {
+    fprintf(stderr, "%s: no benchmark for the chip %s\n", argv[0],
+            chip ? chip : "(none)");
+    return 2;
+  }
+
+  init_h();
+  if (test_timer() != 0 || test_base_address() != 0) {
+    fprintf(stderr, "%s: no calibration, or no card\n", argv[0]);
+    return 1;
+  }
+  int status = 0;
+  for (int i = 0; i < set.count; i++) {
+    const bench_command &c = set.commands[i];
+    if (c.prepare)
+      c.prepare();
+    sequence_need need = c.need();
+    uint64_t a0 = port_accesses();
+    double t0 = monotonic_us();
+    c.run();
+    double wall_us = monotonic_us() - t0;
+    long made = (long)(port_accesses() - a0);
+    if (counts_out)
+      fprintf(counts_out, "%s\t%ld\n", c.name, made);
+    if (counts_in) {
+      auto it = counts.find(c.name);
+      if (it == counts.end()) {
+        fprintf(stderr, "%s: no count of %s in %s\n", argv[0], c.name,
+                counts_in);
+        status = 1;
+        continue;
+      }
+      made = it->second;
+    }
+    double imposed_us =
+        (double)((need.accesses - need.polls * cost::POLL) * cost::ACCESS_US +
+                 need.chip_us);
+    double slowdown = wall_us / imposed_us;
+    const char *target = "";
+    if (c.writes)
+      target = slowdown <= TARGET ? "met" : "NOT MET";
+    char ratio[32];
+    fprintf(rows,
+            "| %s | %s | %ld | %ld | %s | %.3f | %.3f | %.3f | %.3f | %s |\n",
+            chip, c.name, made, need.accesses,
+            ratio_text(made, need.accesses, ratio, sizeof ratio),
+            (double)(made * cost::ACCESS_US) / 1e3, wall_us / 1e3,
+            imposed_us / 1e3, slowdown, target);
+  }
+  fclose(rows);
+  if (counts_out)
+    fclose(counts_out);
+  return status;
+}
