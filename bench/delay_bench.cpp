@@ -8,7 +8,10 @@
 //
 // Writes one Markdown table row a delay to FILE and prints the one_ms of
 // each calibration on standard output. The load (idle, busy) is only a
-// label: the caller keeps the cores busy or not.
+// label: the caller keeps the cores busy or not. Beside the lengths, each
+// row counts the timings that spent more than the target off the CPU (the
+// thread's CPU time against the wall time): a delay the scheduler
+// interrupts past its end cannot end on time, however it is counted.
 #include <stdio.h>
 #include <time.h>
 
@@ -52,6 +55,12 @@ double monotonic_ms(void) {
   return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
 }
 
+double thread_cpu_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
@@ -71,6 +80,7 @@ int main(int argc, char **argv) {
 
   init_h();  // the socket idle, as at every start of the programs
   std::vector<double> ratios[kCount];
+  int off_cpu[kCount] = {};
   printf("one_ms:");
   for (int c = 0; c < calibrations; c++) {
     if (test_timer() != 0) {
@@ -86,10 +96,12 @@ int main(int argc, char **argv) {
         // between two delays, and the clock starts the next one afresh;
         // without it the gap here would be made up as a hold-off.
         get_timer_ticks();
-        double t0 = monotonic_ms();
+        double c0 = thread_cpu_ms(), t0 = monotonic_ms();
         kDelays[d].run();
-        double t1 = monotonic_ms();
+        double t1 = monotonic_ms(), c1 = thread_cpu_ms();
         ratios[d].push_back((t1 - t0) / kDelays[d].nominal_ms);
+        if ((t1 - t0) - (c1 - c0) > TARGET * kDelays[d].nominal_ms)
+          off_cpu[d]++;
       }
     }
   }
@@ -99,10 +111,11 @@ int main(int argc, char **argv) {
     const std::vector<double> &v = ratios[d];
     double m = median(v);
     bool met = m >= 1.0 - TARGET && m <= 1.0 + TARGET;
-    fprintf(rows, "| %s | %s | %zu | %.4f | %.4f | %.4f | %s |\n",
+    fprintf(rows, "| %s | %s | %zu | %.4f | %.4f | %.4f | %d | %s |\n",
             kDelays[d].name, load, v.size(), m,
             *std::min_element(v.begin(), v.end()),
-            *std::max_element(v.begin(), v.end()), met ? "met" : "NOT MET");
+            *std::max_element(v.begin(), v.end()), off_cpu[d],
+            met ? "met" : "NOT MET");
   }
   fclose(rows);
   return 0;
