@@ -11,6 +11,8 @@
 #include <string.h>
 #include <sys/ioctl.h>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -65,7 +67,10 @@ bool same_modes(const termios &a, const termios &b) {
          memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-traced::traced(const setup &s) {
+traced::traced(const setup &s)
+    : signal_after_(s.signal_after),
+      signal_at_(s.signal_at),
+      resume_(s.signal_after.empty() ? PTRACE_CONT : PTRACE_SYSCALL) {
   struct winsize ws = {25, 80, 0, 0};
   if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
     ADD_FAILURE() << "openpty: " << strerror(errno);
@@ -129,8 +134,9 @@ traced::traced(const setup &s) {
   }
   found_ = read_dispositions(pid_);
   ptrace(PTRACE_SETOPTIONS, pid_, nullptr,
-         (void *)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
-  ptrace(PTRACE_CONT, pid_, nullptr, nullptr);
+         (void *)(long)(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL |
+                        PTRACE_O_TRACESYSGOOD));
+  ptrace((__ptrace_request)resume_, pid_, nullptr, nullptr);
 }
 
 traced::~traced() {
@@ -200,6 +206,10 @@ std::string traced::err() const {
 }
 
 void traced::service(int wait_ms) {
+  // Under syscall tracing the program stops at every system call: waiting
+  // for output would hold it up each time.
+  if (resume_ == PTRACE_SYSCALL)
+    wait_ms = 0;
   if (master_ >= 0) {
     struct pollfd p = {master_, POLLIN, 0};
     if (poll(&p, 1, wait_ms) > 0) {
@@ -219,14 +229,43 @@ void traced::service(int wait_ms) {
       break;
     }
     int sig = WSTOPSIG(st);
-    if (sig == SIGTRAP && (st >> 16) == PTRACE_EVENT_EXIT) {
+    if (sig == (SIGTRAP | 0x80)) {
+      syscall_stop();
+      sig = 0;
+    } else if (sig == SIGTRAP && (st >> 16) == PTRACE_EVENT_EXIT) {
       exit_seen_ = true;
       at_exit_ = read_dispositions(pid_);
       tcgetattr(slave_, &modes_at_exit_);
       sig = 0;
     }
-    ptrace(PTRACE_CONT, pid_, nullptr, (void *)(long)sig);
+    ptrace((__ptrace_request)resume_, pid_, nullptr, (void *)(long)sig);
   }
+}
+
+// A system call begins or ends. The standard output's writes are read
+// from the program's memory as they begin; once the text is complete, the
+// signal is sent when that write returns, and is taken on the way back to
+// the program, before its next instruction.
+void traced::syscall_stop() {
+  struct __ptrace_syscall_info info;
+  if (ptrace(PTRACE_GET_SYSCALL_INFO, pid_, (void *)sizeof info, &info) <= 0)
+    return;
+  if (info.op == PTRACE_SYSCALL_INFO_EXIT && armed_) {
+    kill(pid_, signal_at_);
+    armed_ = false;
+    signal_sent_ = true;
+    resume_ = PTRACE_CONT;
+    return;
+  }
+  if (info.op != PTRACE_SYSCALL_INFO_ENTRY || info.entry.nr != SYS_write ||
+      info.entry.args[0] != 1)
+    return;
+  std::string buf(info.entry.args[2], '\0');
+  struct iovec local = {&buf[0], buf.size()};
+  struct iovec remote = {(void *)info.entry.args[1], buf.size()};
+  ssize_t n = process_vm_readv(pid_, &local, 1, &remote, 1, 0);
+  written_.append(buf, 0, n > 0 ? (size_t)n : 0);
+  armed_ = written_.find(signal_after_) != std::string::npos;
 }
 
 bool left_as_found(const traced &t, bool terminal_alive) {

@@ -43,6 +43,11 @@ struct setup {
   bool tty_in = true;            // standard input the terminal (else a pipe)
   bool controlling = true;       // the terminal is the session's
   std::vector<int> ignored;      // dispositions found: these ignored
+  // When set: signal_at is sent the moment the program's write that
+  // completes this text on its standard output returns, before it runs
+  // on, so that the signal meets it at the same point every run.
+  std::string signal_after;
+  int signal_at = 0;
 };
 
 // One traced run, on the virtual card and clock.
@@ -74,10 +79,13 @@ class traced {
   // The wait status, or -2 while the program runs.
   int status() const { return reaped_ ? status_ : -2; }
   const std::string &out() const { return out_; }
+  // setup::signal_after: the signal was sent.
+  bool signal_sent() const { return signal_sent_; }
   std::string err() const;
 
  private:
   void service(int wait_ms);
+  void syscall_stop();
 
   pid_t pid_ = -1;
   int master_ = -1, slave_ = -1, in_pipe_ = -1;
@@ -85,6 +93,12 @@ class traced {
   termios found_modes_ = {}, modes_at_exit_ = {};
   dispositions found_, at_exit_;
   bool exit_seen_ = false, reaped_ = false;
+  // setup::signal_after: the standard output written so far, and whether
+  // the text is complete and the signal waits for the write to return.
+  std::string signal_after_, written_;
+  int signal_at_ = 0;
+  bool armed_ = false, signal_sent_ = false;
+  int resume_;  // PTRACE_SYSCALL while a signal waits to be sent
   int status_ = 0;
 };
 
