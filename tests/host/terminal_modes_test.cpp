@@ -1,22 +1,18 @@
 // avrprog on a pseudo-terminal: while it runs, the terminal is raw and the
 // break keys are off; every way out (Q, the usage text, end of input, every
 // signal that ends a process, a fault) leaves the terminal modes and the
-// signal dispositions as they were found, and, in the middle of a flash
-// write, the socket idle, the trace complete and the chip's memories kept. The
-// program runs under ptrace so that its dispositions can be read at the moment
-// it leaves, after everything it does on the way.
+// signal dispositions as they were found. The program runs under ptrace so
+// that its dispositions can be read at the moment it leaves, after
+// everything it does on the way. The same signals in the middle of a flash
+// write are scenarios of tests/scenarios.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/wait.h>
 #include <termios.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/util/session.h"
 #include "tests/util/terminal_session.h"
 
 namespace {
@@ -187,59 +183,6 @@ TEST_P(WaysOut, BreakKeysDoNotEndIt) {
   t.finish();
   EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 0);
   expect_left_as_found(t);
-}
-
-// A signal in the middle of a flash write: the program ends by it with the
-// socket idle (the trace ends in the idle state's last writes), every line
-// of the trace whole, the chip's memories kept in its file and the terminal
-// as it was.
-TEST(SignalDuringAFlashWrite, LeavesTheSocketIdleAndEverythingKept) {
-  std::vector<int> signals = terminal::end_signals;
-  signals.insert(signals.end(), terminal::fault_signals.begin(),
-                 terminal::fault_signals.end());
-  for (int sig : signals) {
-    std::string dir = session::temp_dir();
-    std::string image(8192, '\0');
-    for (int i = 0; i < 8192; i++)
-      image[i] = (char)(i * 13 + 1);
-    session::write_file(dir + "/flash90.bin", image);
-    setup s;
-    s.program = AVRPROG_BIN;
-    s.dir = dir;
-    s.env = {"ALL03_TRACE=" + dir + "/trace",
-             "ALL03_CHIP_FILE=" + dir + "/chip"};
-    traced t(s);
-    ASSERT_TRUE(t.wait_for(kPrompt)) << sig;
-    t.keys("2\r");
-    ASSERT_TRUE(t.wait_for("Readed 8192 bytes")) << sig;
-    t.keys("\rp\r");
-    ASSERT_TRUE(t.wait_for("Address: 0010")) << sig;
-    kill(t.pid(), sig);
-    t.finish();
-    EXPECT_TRUE(WIFSIGNALED(t.status()) && WTERMSIG(t.status()) == sig)
-        << sig << " " << t.status();
-    expect_left_as_found(t);
-    std::string trace = session::read_file(dir + "/trace");
-    ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(trace.back(), '\n') << sig;
-    // init_h's last writes: the LED register, then the Vcc level for 0 V.
-    const std::string idle =
-        "out 02e0 f7\nout 02e2 00\nout 02e0 e7\n"
-        "out 02e2 0f\n";
-    EXPECT_EQ(trace.substr(trace.size() - idle.size()), idle) << sig;
-    std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);) {
-      unsigned port, value;
-      char dir_word[4];
-      ASSERT_EQ(sscanf(line.c_str(), "%3s %x %x", dir_word, &port, &value), 3)
-          << sig << ": " << line;
-    }
-    std::ifstream chip(dir + "/chip", std::ios::binary);
-    std::string header;
-    std::getline(chip, header);
-    EXPECT_EQ(header, "all03 virtual chip at90s8515 8706") << sig;
-    EXPECT_EQ(t.err().find("DAMAGE"), std::string::npos) << t.err();
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
