@@ -37,6 +37,8 @@ std::vector<row> dos_rows() {
       r.files = {{f, image()}};
       r.keys = "2fla";
       r.status = 3;
+      // The machine, not the program, sees the input end.
+      r.says = {p + ": standard input ended; the machine is stopped"};
       rows.push_back(r);
     }
   return rows;
