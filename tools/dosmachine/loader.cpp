@@ -49,7 +49,11 @@ bool load_exe(machine &m, const std::string &path,
   }
   std::stringstream s;
   s << f.rdbuf();
-  std::string d = s.str();
+  return load_exe_image(m, s.str(), path, args, error);
+}
+
+bool load_exe_image(machine &m, const std::string &d, const std::string &path,
+                    const std::vector<std::string> &args, std::string *error) {
   if (d.size() < 28 || word_at(d, 0) != 0x5A4D) {
     *error = path + ": not a DOS .EXE file";
     return false;
