@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern "C" FILE *__real_fopen(const char *name, const char *mode);
-
 namespace fuzz {
 
 namespace {
@@ -72,7 +70,7 @@ std::vector<std::pair<std::string, long>> sandbox_files() {
 }
 
 void sandbox_put(const std::string &name, const std::string &bytes) {
-  FILE *f = __real_fopen((dir() + "/" + name).c_str(), "wb");
+  FILE *f = fopen((dir() + "/" + name).c_str(), "wb");
   if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
       fclose(f) != 0)
     abort();
@@ -80,7 +78,7 @@ void sandbox_put(const std::string &name, const std::string &bytes) {
 
 std::string sandbox_get(const std::string &name) {
   std::string bytes;
-  FILE *f = __real_fopen((dir() + "/" + name).c_str(), "rb");
+  FILE *f = fopen((dir() + "/" + name).c_str(), "rb");
   if (!f)
     return bytes;
   char block[4096];
@@ -93,10 +91,10 @@ std::string sandbox_get(const std::string &name) {
 
 }  // namespace fuzz
 
-FILE *__wrap_fopen(const char *name, const char *mode) {
+FILE *sandbox_fopen(const char *name, const char *mode) {
   if (fuzz::leaves_sandbox(name)) {
     errno = ENOENT;
     return nullptr;
   }
-  return __real_fopen((fuzz::dir() + "/" + name).c_str(), mode);
+  return fopen((fuzz::dir() + "/" + name).c_str(), mode);
 }

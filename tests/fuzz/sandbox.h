@@ -1,8 +1,9 @@
 // The files of the fuzz runs: every name the program code opens is a file
 // of one private directory, made at the first use, emptied before each run
 // and removed at the end; a name that would leave it ("/" in it, "." or
-// "..") opens nothing. The targets that use it link with
-// -Wl,--wrap=fopen, which sends the program code's fopen here.
+// "..") opens nothing. The targets that use it have the image-file code
+// compiled with fopen renamed to sandbox_fopen (CMakeLists.txt), so that
+// libFuzzer's own files go where it puts them.
 #ifndef TESTS_FUZZ_SANDBOX_H
 #define TESTS_FUZZ_SANDBOX_H
 
@@ -17,12 +18,12 @@ namespace fuzz {
 void sandbox_empty();
 // Name and size of each file in it.
 std::vector<std::pair<std::string, long>> sandbox_files();
-// Writes a file into it, past the fuzzed program's way in.
+// Writes a file into it and reads one back, for the checks.
 void sandbox_put(const std::string &name, const std::string &bytes);
 std::string sandbox_get(const std::string &name);
 
 }  // namespace fuzz
 
-extern "C" FILE *__wrap_fopen(const char *name, const char *mode);
+extern "C" FILE *sandbox_fopen(const char *name, const char *mode);
 
 #endif
