@@ -5,6 +5,7 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
+#include "support/keys.h"
 
 enum { FLASH_HIGH_BYTES = 16, EEPROM_HIGH_BYTES = 2 };
 
@@ -40,11 +41,7 @@ static void run_pass(const struct memory_pass *p) {
   }
   init_h();
   printf("\n");
-  if (p->zero_line && bytes_counted == 0)
-    printf("%s", p->zero_line);
-  else if (p->count_line)
-    printf(p->count_line, bytes_counted);
-  printf("OK\n");
+  print_pass_end(p->count_line, p->zero_line, bytes_counted);
 }
 
 // One byte of the loaded flash word: BS 0 the low byte, 1 the high byte.

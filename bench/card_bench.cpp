@@ -10,7 +10,7 @@
 #include "avrprog/avrprog.h"
 #include "sim/at90s8515.h"
 #include "sim/card.h"
-#include "support/sleep.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {
@@ -47,10 +47,7 @@ void BM_WriteFullFlash(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     plug_chip();
-    fake::set_tick_source(
-        [] { return (int32_t)((double)fake::loop_units() / 1000.0 / 54.94); });
-    test_timer();
-    fake::set_tick_source(nullptr);
+    fake::calibrate(1000);
     for (int w = 0; w < FLASH_WORDS; w++)
       flash[w] = (uint16_t)(w * 7 + 1);
     fake::set_keys("\r");

@@ -4,6 +4,7 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
+#include "support/keys.h"
 
 static const struct chip_command erase_command = {"*** CHIP ERASE ***\n\n",
                                                   "ERASING...\n", 1, 1};
@@ -48,11 +49,7 @@ static void run_pass(const struct flash_pass *p) {
   }
   end_chip_command(&p->command);
   printf("\n");
-  if (p->zero_line && bytes_counted == 0)
-    printf("%s", p->zero_line);
-  else if (p->count_line)
-    printf(p->count_line, bytes_counted);
-  printf("OK\n");
+  print_pass_end(p->count_line, p->zero_line, bytes_counted);
 }
 
 // Bytes of 0xFF are the erased state and are not programmed.

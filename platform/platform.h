@@ -38,6 +38,26 @@ void loop_unit(void);
 // platform changed first.
 void plat_exit(int status);
 
+// What a name given for an image file names.
+enum plat_file_kind {
+  PLAT_FILE_NONE,     // nothing yet
+  PLAT_FILE_REGULAR,  // a file
+  // A device a user names on purpose, read and written in place: the null
+  // device, and on Linux /dev/full.
+  PLAT_FILE_DEVICE,
+  // Anything else (a directory, a FIFO, another device): refused, so that
+  // nothing blocks in opening it and nothing takes its place.
+  PLAT_FILE_OTHER
+};
+int plat_file_kind(const char *name);
+
+// A save of a file goes to a new file beside it, which takes its place only
+// once every byte was written and the close succeeded. The name of that
+// new file for name (false when there is none); then the new file put in
+// name's place (false when it cannot be: the new file then stays).
+bool plat_new_file_name(const char *name, char *new_name, unsigned size);
+bool plat_replace_file(const char *new_name, const char *name);
+
 // The level code that set_vcc, set_vhh and set_vop write, as the target's
 // floating point computes it: each target picks one of the hardware
 // layer's two, level_code_extended (the sum of the volts and 0.6 kept

@@ -107,7 +107,6 @@ at89c5x::at89c5x(const at89_part &part) : part_(&part) {
   over_limit_ = 0;
   memset(seen_, 0, sizeof seen_);
   seen_valid_ = false;
-  reported_ = 0;
   pulse_ = pulse_spoiled_ = false;
   pulse_start_ = 0;
   memset(&pulse_in_, 0, sizeof pulse_in_);
@@ -131,6 +130,11 @@ bool at89c5x::keep_in(const char *state_file, char *error, size_t size) {
 }
 
 void at89c5x::attach(card &socket) { socket.plug(this); }
+
+void at89c5x::set_faults(bool never_ready, long bad_cell) {
+  never_ready_ = never_ready;
+  bad_cell_ = bad_cell;
+}
 
 void at89c5x::save_state() {
   if (!file_.kept())
@@ -156,6 +160,39 @@ static const mode_entry kModes[] = {
     {14, "code byte write"}, {15, "lock bit 1 write"}, {3, "lock bit 2 write"},
     {5, "lock bit 3 write"}, {1, "chip erase"},
 };
+
+// The pins of the DIP-40 package.
+static const char *const kPinNames[SOCKET_PINS + 1] = {
+    "",     "P1.0", "P1.1",     "P1.2",   "P1.3",  "P1.4",  "P1.5",
+    "P1.6", "P1.7", "RST",      "P3.0",   "P3.1",  "P3.2",  "P3.3",
+    "P3.4", "P3.5", "P3.6",     "P3.7",   "XTAL2", "XTAL1", "GND",
+    "P2.0", "P2.1", "P2.2",     "P2.3",   "P2.4",  "P2.5",  "P2.6",
+    "P2.7", "PSEN", "ALE/PROG", "EA/VPP", "P0.7",  "P0.6",  "P0.5",
+    "P0.4", "P0.3", "P0.2",     "P0.1",   "P0.0",  "VCC"};
+
+const char *at89c5x::pin_name(int pin) const { return kPinNames[pin]; }
+
+// Unpowered, powered but out of programming mode, then the programming
+// modes in the order of mode_kind.
+const char *const *at89c5x::mode_names(int *count) const {
+  static const char *const names[] = {"unpowered",        "running",
+                                      "no mode",          "read code data",
+                                      "read signature",   "code byte write",
+                                      "lock bit 1 write", "lock bit 2 write",
+                                      "lock bit 3 write", "chip erase"};
+  *count = (int)(sizeof names / sizeof names[0]);
+  return names;
+}
+
+chip_state at89c5x::state() const {
+  chip_state s;
+  s.mode = !in_.powered ? 0 : !in_.prog_mode ? 1 : 2 + in_.mode;
+  s.busy = cycle_;
+  s.address = in_.address;
+  s.data = in_.data;
+  s.command = 0;
+  return s;
+}
 
 at89c5x::inputs at89c5x::sample(const pin_drive *pins) const {
   inputs in;
@@ -202,36 +239,35 @@ void at89c5x::check_damage(const pin_drive *pins) {
   for (int p = 1; p <= SOCKET_PINS; p++) {
     if (!(fresh & pin_bit(p)))
       continue;
-    report(EV_DAMAGE,
-           "%s: pin %d at %.1f V, beyond the %.1f V absolute "
-           "maximum of its pins%s",
-           part_->id.name, p, (double)pins[p].volts, (double)PIN_ABS_MAX,
-           p == PIN_VPP ? " (this -5 part takes logic levels on EA/VPP)" : "");
+    say(EV_DAMAGE, F_ABS_MAX,
+        "pin %d at %.1f V, beyond the %.1f V absolute maximum of its pins%s", p,
+        (double)pins[p].volts, (double)PIN_ABS_MAX,
+        p == PIN_VPP ? " (this -5 part takes logic levels on EA/VPP)" : "");
   }
   over_limit_ = over;
 }
 
-void at89c5x::report_once(event_kind kind, fault f, const char *fmt,
-                          va_list ap) {
-  if (reported_ & (1u << f))
-    return;  // once a power-up is enough
-  reported_ |= 1u << f;
-  char text[200];
-  vsnprintf(text, sizeof text, fmt, ap);
-  report(kind, "%s: %s", part_->id.name, text);
-}
+// The datasheet rule behind each fault, as reports name it.
+static const char *const kFaultRules[] = {
+    "flash programming modes",   // F_NO_WRITE_MODE
+    "RDY/BSY",                   // F_BUSY
+    "VPP",                       // F_NOT_ENABLED
+    "VPP",                       // F_LOGIC_LEVEL_VPP
+    "tSHGL",                     // F_VPP_SETUP
+    "tGHAX, tGHDX",              // F_CHANGED: held while PROG is low
+    "tGLGH",                     // F_WIDTH
+    "chip erase pulse",          // F_ERASE_WIDTH
+    "tGHSL",                     // F_VPP_HOLD
+    "chip erase first",          // F_NON_BLANK
+    "tWC",                       // F_ABORTED
+    "tGLGH",                     // F_LONG_PULSE
+    "absolute maximum ratings",  // F_ABS_MAX
+};
 
-void at89c5x::protocol(fault f, const char *fmt, ...) {
+void at89c5x::say(event_kind kind, fault f, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  report_once(EV_PROTOCOL, f, fmt, ap);
-  va_end(ap);
-}
-
-void at89c5x::warning(fault f, const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  report_once(EV_WARNING, f, fmt, ap);
+  chip_report(kind, part_->id.name, op_, kFaultRules[f], fmt, ap);
   va_end(ap);
 }
 
@@ -255,7 +291,8 @@ void at89c5x::finish_write() {
   cycle_ = false;
   switch (cycle_in_.mode) {
     case WRITE_CODE:
-      code_[cycle_in_.address] = cycle_in_.data;
+      if ((long)cycle_in_.address != bad_cell_)
+        code_[cycle_in_.address] = cycle_in_.data;
       break;
     case WRITE_LB1:
     case WRITE_LB2:
@@ -269,11 +306,13 @@ void at89c5x::finish_write() {
 
 void at89c5x::abort_write(const char *why) {
   cycle_ = false;
-  protocol(F_ABORTED, "%s during the %s cycle; it is lost", why,
-           kModes[cycle_in_.mode].name);
+  op_ = kModes[cycle_in_.mode].name;
+  say(EV_PROTOCOL, F_ABORTED, "%s during the %s cycle; it is lost", why,
+      kModes[cycle_in_.mode].name);
 }
 
 void at89c5x::update(const pin_drive *pins, uint64_t now_ns) {
+  op_ = nullptr;
   advance(now_ns);
   if (!seen_valid_ || memcmp(seen_, pins, sizeof seen_) != 0) {
     memcpy(seen_, pins, sizeof seen_);
@@ -291,8 +330,6 @@ void at89c5x::update(const pin_drive *pins, uint64_t now_ns) {
     in_ = in;
     return;
   }
-  if (!in_.powered)
-    reported_ = 0;  // a fresh power-up
   bool was_enabled = in_.powered && in_.enabled;
   if (!in.enabled)
     enabled_since_ = NEVER;
@@ -318,10 +355,11 @@ void at89c5x::update(const pin_drive *pins, uint64_t now_ns) {
         (code &&
          (in.address != pulse_in_.address || in.data != pulse_in_.data))) {
       pulse_spoiled_ = true;
-      protocol(F_CHANGED,
-               "mode, address, data or EA/VPP changed while PROG "
-               "was low in a %s; nothing written",
-               kModes[pulse_in_.mode].name);
+      op_ = kModes[pulse_in_.mode].name;
+      say(EV_PROTOCOL, F_CHANGED,
+          "mode, address, data or EA/VPP changed while PROG "
+          "was low in a %s; nothing written",
+          kModes[pulse_in_.mode].name);
     }
   }
   in_ = in;
@@ -330,39 +368,41 @@ void at89c5x::update(const pin_drive *pins, uint64_t now_ns) {
 void at89c5x::on_prog_low(const inputs &in, uint64_t now_ns) {
   pulse_ = false;
   const char *what = kModes[in.mode].name;
+  op_ = what;
+  operation_done(op_);
   if (in.mode < WRITE_CODE) {
-    protocol(F_NO_WRITE_MODE,
-             "PROG pulsed low in %s (pins code %d); no "
-             "write is selected",
-             what, kModes[in.mode].code);
+    say(EV_PROTOCOL, F_NO_WRITE_MODE,
+        "PROG pulsed low in %s (pins code %d); no "
+        "write is selected",
+        what, kModes[in.mode].code);
     return;
   }
   if (cycle_) {
-    protocol(F_BUSY,
-             "PROG pulsed low for a %s while a write cycle runs "
-             "(RDY/BSY low); ignored",
-             what);
+    say(EV_PROTOCOL, F_BUSY,
+        "PROG pulsed low for a %s while a write cycle runs "
+        "(RDY/BSY low); ignored",
+        what);
     return;
   }
   if (!in.enabled) {
     if (!part_->low_voltage && in.vpp_logic)
-      protocol(F_LOGIC_LEVEL_VPP,
-               "%s pulse with EA/VPP at logic high: "
-               "this part programs only with 12 V on EA/VPP; nothing "
-               "written",
-               what);
+      say(EV_PROTOCOL, F_LOGIC_LEVEL_VPP,
+          "%s pulse with EA/VPP at logic high: "
+          "this part programs only with 12 V on EA/VPP; nothing "
+          "written",
+          what);
     else
-      protocol(F_NOT_ENABLED,
-               "%s pulse with EA/VPP at %.1f V, not the "
-               "program enable level; nothing written",
-               what, (double)in.vpp_volts);
+      say(EV_PROTOCOL, F_NOT_ENABLED,
+          "%s pulse with EA/VPP at %.1f V, not the "
+          "program enable level; nothing written",
+          what, (double)in.vpp_volts);
     return;
   }
   if (now_ns - enabled_since_ < T_SHGL) {
-    protocol(F_VPP_SETUP,
-             "%s pulse %llu ns after EA/VPP came up; tSHGL "
-             "needs 10 us; nothing written",
-             what, (unsigned long long)(now_ns - enabled_since_));
+    say(EV_PROTOCOL, F_VPP_SETUP,
+        "%s pulse %llu ns after EA/VPP came up; tSHGL "
+        "needs 10 us; nothing written",
+        what, (unsigned long long)(now_ns - enabled_since_));
     return;
   }
   pulse_ = true;
@@ -377,22 +417,23 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
     return;  // reported when it happened
   const inputs &p = pulse_in_;
   const char *what = kModes[p.mode].name;
+  op_ = what;
   bool code = p.mode == WRITE_CODE;
   if (in.mode != p.mode || !in.enabled ||
       (code && (in.address != p.address || in.data != p.data))) {
-    protocol(F_CHANGED,
-             "mode, address, data or EA/VPP changed as PROG rose "
-             "in a %s; nothing written",
-             what);
+    say(EV_PROTOCOL, F_CHANGED,
+        "mode, address, data or EA/VPP changed as PROG rose "
+        "in a %s; nothing written",
+        what);
     return;
   }
   uint64_t width = now_ns - pulse_start_;
   if (p.mode == CHIP_ERASE) {
     if (width < T_ERASE_MIN) {
-      protocol(F_WIDTH,
-               "chip erase with PROG low for %.3f ms; it needs "
-               "10 ms; nothing erased",
-               (double)width / MS);
+      say(EV_PROTOCOL, F_ERASE_WIDTH,
+          "chip erase with PROG low for %.3f ms; it needs "
+          "10 ms; nothing erased",
+          (double)width / MS);
       return;
     }
     memset(code_, 0xFF, sizeof code_);
@@ -400,31 +441,31 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
     return;
   }
   if (width < T_GLGH_MIN) {
-    protocol(F_WIDTH,
-             "%s with PROG low for %.3f ms; tGLGH needs at least 1 us; "
-             "nothing written",
-             what, (double)width / MS);
+    say(EV_PROTOCOL, F_WIDTH,
+        "%s with PROG low for %.3f ms; tGLGH needs at least 1 us; "
+        "nothing written",
+        what, (double)width / MS);
     return;
   }
   if (width > T_GLGH_MAX)
-    warning(F_LONG_PULSE,
-            "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
-            "tGLGH; written all the same",
-            what, (double)width / MS);
+    say(EV_WARNING, F_LONG_PULSE,
+        "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
+        "tGLGH; written all the same",
+        what, (double)width / MS);
   if (code && lock_bit(1))
     return;  // lock bit 1: further programming off
   if (code && code_[p.address] != 0xFF) {
-    protocol(F_NON_BLANK,
-             "code byte write of %02X at %04X, which holds %02X: "
-             "a non-blank byte needs a chip erase first; nothing written",
-             p.data, p.address, code_[p.address]);
+    say(EV_PROTOCOL, F_NON_BLANK,
+        "code byte write of %02X at %04X, which holds %02X: "
+        "a non-blank byte needs a chip erase first; nothing written",
+        p.data, p.address, code_[p.address]);
     return;
   }
   cycle_ = true;
   cycle_held_ = false;
   cycle_hold_end_ = now_ns + T_GHSL;
   // tGHBL: BUSY follows PROG high within 1 us; here at once.
-  cycle_end_ = part_->stuck_busy ? NEVER : now_ns + T_WC;
+  cycle_end_ = part_->stuck_busy || never_ready_ ? NEVER : now_ns + T_WC;
   cycle_in_ = p;
 }
 

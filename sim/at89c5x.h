@@ -46,6 +46,10 @@ class at89c5x : public socket_device {
 
   void update(const pin_drive *pins, uint64_t now_ns) override;
   uint64_t pulls_low(uint64_t now_ns) override;
+  const char *pin_name(int pin) const override;
+  const char *const *mode_names(int *count) const override;
+  chip_state state() const override;
+  void set_faults(bool never_ready, long bad_cell) override;
   void save_state() override;
 
   // The memories, for tests.
@@ -75,10 +79,12 @@ class at89c5x : public socket_device {
     F_VPP_SETUP,
     F_CHANGED,
     F_WIDTH,
+    F_ERASE_WIDTH,
     F_VPP_HOLD,
     F_NON_BLANK,
     F_ABORTED,
     F_LONG_PULSE,
+    F_ABS_MAX,
     F_KINDS
   };
   struct inputs {
@@ -102,11 +108,9 @@ class at89c5x : public socket_device {
   void start_write(uint64_t now_ns);
   void finish_write();
   void abort_write(const char *why);
-  void report_once(event_kind kind, fault f, const char *fmt, va_list ap);
-  void protocol(fault f, const char *fmt, ...)
-      __attribute__((format(printf, 3, 4)));
-  void warning(fault f, const char *fmt, ...)
-      __attribute__((format(printf, 3, 4)));
+  // A report of a fault, naming its datasheet rule, made during op_.
+  void say(event_kind kind, fault f, const char *fmt, ...)
+      __attribute__((format(printf, 4, 5)));
   uint8_t output() const;
 
   const at89_part *part_;
@@ -122,7 +126,9 @@ class at89c5x : public socket_device {
   // second look.
   pin_drive seen_[SOCKET_PINS + 1];
   bool seen_valid_ = false;
-  unsigned reported_;  // faults reported since power-up: bit per fault
+  const char *op_ = nullptr;  // the operation under way, for reports
+  bool never_ready_ = false;  // a fault put in: RDY/BSY never returns
+  long bad_cell_ = -1;        // a fault put in: a byte that takes no write
 
   // The PROG pulse in progress: what it started with.
   bool pulse_;

@@ -102,33 +102,37 @@ const float RESET_ABS_MAX = 13.0f;
 const float VCC_ABS_MAX = 6.6f;
 const float PIN_ABS_MAX = VCC_ABS_MAX + 0.5f;
 
-void chip_report(event_kind kind, const char *fmt, va_list ap) {
-  char text[200];
-  vsnprintf(text, sizeof text, fmt, ap);
-  report(kind, "AT90S8515: %s", text);
-}
-
-void protocol(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void protocol(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  chip_report(EV_PROTOCOL, fmt, ap);
-  va_end(ap);
-}
-
-void warning(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void warning(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  chip_report(EV_WARNING, fmt, ap);
-  va_end(ap);
-}
-
 bool supplied(const pin_drive &d) {
   return d.vcc || d.vop || d.vhh || d.vhh_c || d.vop24;
 }
 
 }  // namespace
+
+void at90s8515::say(event_kind kind, const char *rule, const char *fmt,
+                    va_list ap) {
+  chip_report(kind, "AT90S8515", op_, rule, fmt, ap);
+}
+
+void at90s8515::protocol(const char *rule, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  say(EV_PROTOCOL, rule, fmt, ap);
+  va_end(ap);
+}
+
+void at90s8515::warning(const char *rule, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  say(EV_WARNING, rule, fmt, ap);
+  va_end(ap);
+}
+
+void at90s8515::damage(const char *rule, const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  say(EV_DAMAGE, rule, fmt, ap);
+  va_end(ap);
+}
 
 // The chips of this model. The faulty one keeps the chip file of its
 // healthy twin.
@@ -178,6 +182,11 @@ bool at90s8515::keep_in(const char *state_file, char *error, size_t size) {
 
 void at90s8515::attach(card &socket) { socket.plug(this); }
 
+void at90s8515::set_faults(bool never_ready, long bad_cell) {
+  never_ready_ = never_ready_ || never_ready;
+  bad_cell_ = bad_cell;
+}
+
 void at90s8515::save_state() { file_.save(&mem_); }
 
 // Completes a self-timed write whose time is up; ends the reset time-out.
@@ -185,7 +194,8 @@ void at90s8515::settle(uint64_t now) {
   if (pending_ != NO_WRITE && !never_ready_ && now >= busy_until_) {
     // Programming only clears bits.
     if (pending_ == W_FLASH)
-      mem_.flash[pending_index_] &= pending_value_;
+      if (pending_index_ != bad_cell_)
+        mem_.flash[pending_index_] &= pending_value_;
     if (pending_ == W_EEPROM)
       mem_.eeprom[pending_index_] &= pending_value_;
     if (pending_ == W_LOCK)
@@ -224,20 +234,21 @@ void at90s8515::check_electrics(const pin_drive *pins) {
       limit = PIN_ABS_MAX;
     }
     if (foreign && !foreign_[p])
-      protocol("%s on pin %d (%s), which is not a supply pin of the chip",
+      protocol("supply pins",
+               "%s on pin %d (%s), which is not a supply pin of the chip",
                d.ground ? "ground" : "a supply", p, kPinNames[p]);
     foreign_[p] = foreign;
     bool over = d.volts > limit;
     if (over && !over_[p])
-      report(EV_DAMAGE,
-             "AT90S8515: %.1f V on pin %d (%s), above its %.1f V "
-             "maximum",
-             (double)d.volts, p, kPinNames[p], (double)limit);
+      damage("absolute maximum ratings",
+             "%.1f V on pin %d (%s), above its %.1f V maximum", (double)d.volts,
+             p, kPinNames[p], (double)limit);
     over_[p] = over;
   }
 }
 
 void at90s8515::update(const pin_drive *pins, uint64_t now) {
+  op_ = nullptr;
   settle(now);
   check_electrics(pins);
 
@@ -277,17 +288,19 @@ void at90s8515::update(const pin_drive *pins, uint64_t now) {
     return;
 
   if (pins[P_XTAL1].osc && !osc_reported_)
-    protocol("the card's oscillator on XTAL1 in programming mode");
+    protocol("XTAL1 strobe",
+             "the card's oscillator on XTAL1 in programming mode");
   osc_reported_ = pins[P_XTAL1].osc;
 
   if (changed[P_BS]) {
     if (now < vpp_at_ + T_BS_QUIET) {
-      protocol("BS changed within 100 ns of 12 V on RESET");
+      protocol("programming mode entry",
+               "BS changed within 100 ns of 12 V on RESET");
       leave_programming(RUNNING);
       return;
     }
     if (pending_ != NO_WRITE || now < busy_until_ + T_RHBX)
-      protocol("BS changed while RDY/BSY is low");
+      protocol("tRHBX", "BS changed while RDY/BSY is low");
   }
   for (int p : kLoadInputs)
     if (changed[p])
@@ -320,7 +333,8 @@ void at90s8515::reset_pin(reset_level r, uint64_t now) {
   switch (mode_) {
     case OFF:
       if (r >= RESET_VPP)
-        protocol("12 V on RESET while the chip has no Vcc");
+        protocol("programming mode entry",
+                 "12 V on RESET while the chip has no Vcc");
       break;
     case IN_RESET: {
       uint64_t low_since = powered_at_;
@@ -343,22 +357,24 @@ void at90s8515::reset_pin(reset_level r, uint64_t now) {
         enter_programming(now);
       } else if (r != RESET_LOGIC) {
         if (r == RESET_OVER)
-          protocol("RESET above the 12.5 V programming voltage");
+          protocol("VPP", "RESET above the 12.5 V programming voltage");
         else
-          protocol("12 V on RESET without RESET and BS low for 100 ns first");
+          protocol("programming mode entry",
+                   "12 V on RESET without RESET and BS low for 100 ns first");
         mode_ = RUNNING;
       }
       break;
     case PROGRAMMING:
       if (r == RESET_OVER)
-        protocol("RESET above the 12.5 V programming voltage");
+        protocol("VPP", "RESET above the 12.5 V programming voltage");
       leave_programming(r == RESET_LOW ? IN_RESET : RUNNING);
       break;
     case RUNNING:
       if (r == RESET_LOW)
         mode_ = IN_RESET;
       else if (r >= RESET_VPP)
-        protocol("12 V on RESET while the chip runs: RESET must be low first");
+        protocol("programming mode entry",
+                 "12 V on RESET while the chip runs: RESET must be low first");
       break;
   }
 }
@@ -379,9 +395,10 @@ void at90s8515::enter_programming(uint64_t now) {
 // that never gets ready is not the program's fault.
 void at90s8515::leave_programming(chip_mode next) {
   if (pending_ != NO_WRITE && !never_ready_)
-    protocol("programming mode ended during a write; the byte is lost");
+    protocol("RDY/BSY",
+             "programming mode ended during a write; the byte is lost");
   if (pulse_ == P_FUSE || pulse_ == P_ERASE)
-    protocol("programming mode ended with WR low");
+    protocol("tWLWH", "programming mode ended with WR low");
   pending_ = NO_WRITE;
   pulse_ = NO_PULSE;
   mode_ = next;
@@ -409,7 +426,8 @@ void at90s8515::input_changed(int pin, uint64_t now) {
   if (last_load_ == NO_LOAD)
     return;
   if (level_[P_XTAL1] || now < xtal1_fell_at_ + T_XLDX) {
-    protocol("pin %d (%s) changed during a load (tXLDX)", pin, kPinNames[pin]);
+    protocol("tXLDX", "pin %d (%s) changed during a load (tXLDX)", pin,
+             kPinNames[pin]);
     invalidate(last_load_);
   }
 }
@@ -420,20 +438,22 @@ void at90s8515::xtal1_rise(uint64_t now) {
   bool xa1 = level_[P_XA1], xa0 = level_[P_XA0], bs = level_[P_BS];
   if (xa1 && xa0)
     return;  // no action
+  op_ = "load";
+  operation_done(op_);
   if (pending_ != NO_WRITE) {
-    protocol("load while RDY/BSY is low");
+    protocol("RDY/BSY", "load while RDY/BSY is low");
     return;
   }
   if (!level_[P_OE] || !level_[P_WR]) {
-    protocol("load with %s low", level_[P_OE] ? "WR" : "OE");
+    protocol("OE and WR high", "load with %s low", level_[P_OE] ? "WR" : "OE");
     return;
   }
   for (int p : kLoadInputs) {
     if (!settled(p, now)) {
-      protocol(
-          "pin %d (%s) changed less than 67 ns before XTAL1 rose "
-          "(tDVXH)",
-          p, kPinNames[p]);
+      protocol("tDVXH",
+               "pin %d (%s) changed less than 67 ns before XTAL1 rose "
+               "(tDVXH)",
+               p, kPinNames[p]);
       return;
     }
   }
@@ -441,7 +461,7 @@ void at90s8515::xtal1_rise(uint64_t now) {
   load_target t;
   if (xa1) {
     if (bs) {
-      protocol("command load with BS 1");
+      protocol("BS", "command load with BS 1");
       return;
     }
     command_ = byte;
@@ -460,46 +480,60 @@ void at90s8515::xtal1_rise(uint64_t now) {
 void at90s8515::xtal1_fall(uint64_t now) {
   xtal1_fell_at_ = now;
   if (last_load_ != NO_LOAD && now < xtal1_rose_at_ + T_XHXL) {
-    protocol("XTAL1 pulse shorter than 67 ns (tXHXL)");
+    protocol("tXHXL", "XTAL1 pulse shorter than 67 ns (tXHXL)");
     invalidate(last_load_);
   }
+}
+
+// The commands that a WR pulse carries out, and what reports call them.
+struct at90s8515::write_command {
+  int command;
+  const char *name;
+  void (at90s8515::*start)(void);
+};
+
+const at90s8515::write_command at90s8515::kWrites[] = {
+    {C_WRITE_FLASH, "flash byte write", &at90s8515::start_flash_write},
+    {C_WRITE_EEPROM, "EEPROM byte write", &at90s8515::start_eeprom_write},
+    {C_WRITE_LOCK, "lock bit write", &at90s8515::start_lock_write},
+    {C_WRITE_FUSE, "fuse write", &at90s8515::start_fuse_write},
+    {C_CHIP_ERASE, "chip erase", &at90s8515::start_erase},
+};
+
+const char *at90s8515::write_name(int command) {
+  for (const write_command &w : kWrites)
+    if (w.command == command)
+      return w.name;
+  return "WR pulse";
 }
 
 // The checks every WR pulse passes, then the loaded command's own.
 void at90s8515::wr_fall(uint64_t now) {
   wr_fell_at_ = now;
   pulse_ = NO_PULSE;
+  op_ = write_name(command_);
+  operation_done(op_);
   if (pending_ != NO_WRITE) {
-    protocol("WR pulse while RDY/BSY is low");
+    protocol("RDY/BSY", "WR pulse while RDY/BSY is low");
     return;
   }
   if (!level_[P_OE]) {
-    protocol("WR low with OE low");
+    protocol("OE and WR", "WR low with OE low");
     return;
   }
   if (level_[P_XTAL1] || now < xtal1_fell_at_ + T_XLWL) {
-    protocol("WR fell less than 67 ns after XTAL1 (tXLWL)");
+    protocol("tXLWL", "WR fell less than 67 ns after XTAL1 (tXLWL)");
     return;
   }
   if (!settled(P_BS, now) || now < changed_at_[P_BS] + T_BVWL) {
-    protocol("BS changed less than 67 ns before WR fell (tBVWL)");
+    protocol("tBVWL", "BS changed less than 67 ns before WR fell (tBVWL)");
     return;
   }
   if (!have_[L_COMMAND]) {
-    protocol("WR pulse with no command loaded");
+    protocol("command load", "WR pulse with no command loaded");
     return;
   }
-  static const struct {
-    int command;
-    void (at90s8515::*start)(void);
-  } kWrites[] = {
-      {C_WRITE_FLASH, &at90s8515::start_flash_write},
-      {C_WRITE_EEPROM, &at90s8515::start_eeprom_write},
-      {C_WRITE_LOCK, &at90s8515::start_lock_write},
-      {C_WRITE_FUSE, &at90s8515::start_fuse_write},
-      {C_CHIP_ERASE, &at90s8515::start_erase},
-  };
-  for (const auto &w : kWrites) {
+  for (const write_command &w : kWrites) {
     if (w.command == command_) {
       (this->*w.start)();
       if (pending_ != NO_WRITE)
@@ -507,7 +541,8 @@ void at90s8515::wr_fall(uint64_t now) {
       return;
     }
   }
-  protocol("WR pulse with command %02x loaded, which writes nothing", command_);
+  protocol("command load",
+           "WR pulse with command %02x loaded, which writes nothing", command_);
 }
 
 bool at90s8515::have_address() const {
@@ -519,11 +554,13 @@ int at90s8515::address() const { return addr_high_ * 256 + addr_low_; }
 void at90s8515::start_flash_write(void) {
   bool bs = level_[P_BS];
   if (!have_address() || !have_[bs ? L_DATA_HIGH : L_DATA_LOW]) {
-    protocol("flash write without its address and data loaded");
+    protocol("flash programming",
+             "flash write without its address and data loaded");
     return;
   }
   if (address() >= FLASH_WORDS) {
-    protocol("flash write to word %04x, beyond the flash", address());
+    protocol("flash size", "flash write to word %04x, beyond the flash",
+             address());
     return;
   }
   pulse_ = P_BYTE;
@@ -536,15 +573,17 @@ void at90s8515::start_flash_write(void) {
 
 void at90s8515::start_eeprom_write(void) {
   if (level_[P_BS]) {
-    protocol("EEPROM write with BS 1");
+    protocol("BS", "EEPROM write with BS 1");
     return;
   }
   if (!have_address() || !have_[L_DATA_LOW]) {
-    protocol("EEPROM write without its address and data loaded");
+    protocol("EEPROM programming",
+             "EEPROM write without its address and data loaded");
     return;
   }
   if (address() >= EEPROM_BYTES) {
-    protocol("EEPROM write to %04x, beyond the EEPROM", address());
+    protocol("EEPROM size", "EEPROM write to %04x, beyond the EEPROM",
+             address());
     return;
   }
   pulse_ = P_BYTE;
@@ -557,7 +596,7 @@ void at90s8515::start_eeprom_write(void) {
 
 void at90s8515::start_lock_write(void) {
   if (!have_[L_DATA_LOW]) {
-    protocol("lock bit write without its data loaded");
+    protocol("lock bit programming", "lock bit write without its data loaded");
     return;
   }
   pulse_ = P_BYTE;
@@ -568,7 +607,7 @@ void at90s8515::start_lock_write(void) {
 // Fuse and erase writes are timed by the WR pulse itself (wr_rise).
 void at90s8515::start_fuse_write(void) {
   if (!have_[L_DATA_LOW]) {
-    protocol("fuse write without its data loaded");
+    protocol("fuse programming", "fuse write without its data loaded");
     return;
   }
   pulse_ = P_FUSE;
@@ -578,39 +617,41 @@ void at90s8515::start_erase(void) { pulse_ = P_ERASE; }
 
 void at90s8515::wr_rise(uint64_t now) {
   uint64_t width = now - wr_fell_at_;
+  op_ = write_name(command_);
   switch (pulse_) {
     case P_BYTE:
       if (width < T_WLWH && pending_ != NO_WRITE) {
-        protocol("WR pulse shorter than 67 ns (tWLWH)");
+        protocol("tWLWH", "WR pulse shorter than 67 ns (tWLWH)");
         pending_ = NO_WRITE;
       }
       break;
     case P_FUSE:
       if (width < T_WLWH_PFB) {
-        protocol(
-            "fuse write pulse of %.3f ms, shorter than tWLWH_PFB "
-            "(1.0 ms)",
-            (double)width / 1e6);
+        protocol("tWLWH_PFB",
+                 "fuse write pulse of %.3f ms, shorter than tWLWH_PFB "
+                 "(1.0 ms)",
+                 (double)width / 1e6);
       } else if (!locked()) {  // lock bit 1 also disables fuse programming
         if (width > T_WLWH_PFB_MAX)
-          warning(
-              "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of "
-              "tWLWH_PFB; written all the same",
-              (double)width / 1e6);
+          warning("tWLWH_PFB",
+                  "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of "
+                  "tWLWH_PFB; written all the same",
+                  (double)width / 1e6);
         mem_.fuses = (uint8_t)(~(FUSE_SPIEN | FUSE_FSTRT) |
                                (data_low_ & (FUSE_SPIEN | FUSE_FSTRT)));
       }
       break;
     case P_ERASE:
       if (width < T_WLWH_CE) {
-        protocol("chip erase pulse of %.3f ms, shorter than tWLWH_CE (5 ms)",
+        protocol("tWLWH_CE",
+                 "chip erase pulse of %.3f ms, shorter than tWLWH_CE (5 ms)",
                  (double)width / 1e6);
       } else {  // the lock bits go last, once the arrays are erased
         if (width > T_WLWH_CE_MAX)
-          warning(
-              "chip erase pulse of %.3f ms, beyond the 15 ms maximum of "
-              "tWLWH_CE; erased all the same",
-              (double)width / 1e6);
+          warning("tWLWH_CE",
+                  "chip erase pulse of %.3f ms, beyond the 15 ms maximum of "
+                  "tWLWH_CE; erased all the same",
+                  (double)width / 1e6);
         memset(mem_.flash, 0xFF, sizeof mem_.flash);
         memset(mem_.eeprom, 0xFF, sizeof mem_.eeprom);
         mem_.lock = FACTORY_LOCK;
@@ -624,21 +665,23 @@ void at90s8515::wr_rise(uint64_t now) {
 
 void at90s8515::oe_fall(uint64_t now) {
   oe_fell_at_ = now;
+  op_ = "read";
+  operation_done(op_);
   if (pending_ != NO_WRITE) {
-    protocol("OE low while RDY/BSY is low");
+    protocol("RDY/BSY", "OE low while RDY/BSY is low");
     return;
   }
   if (level_[P_XTAL1] || now < xtal1_fell_at_ + T_XLOL) {
-    protocol("OE fell less than 67 ns after XTAL1 (tXLOL)");
+    protocol("tXLOL", "OE fell less than 67 ns after XTAL1 (tXLOL)");
     return;
   }
   if (!level_[P_WR]) {
-    protocol("OE low with WR low");
+    protocol("OE and WR", "OE low with WR low");
     return;
   }
   const char *why = nullptr;
   if (output_byte(&why) < 0 && why)
-    protocol("OE low: %s", why);
+    protocol("read sequence", "OE low: %s", why);
 }
 
 // The byte that the loaded command, address and BS select, or -1 when the
@@ -720,6 +763,26 @@ uint64_t at90s8515::pulls_low(uint64_t now) {
         low |= 1ull << (P_DATA0 - 1 + k);
   }
   return low;
+}
+
+const char *at90s8515::pin_name(int pin) const { return kPinNames[pin]; }
+
+// In the order of chip_mode.
+const char *const *at90s8515::mode_names(int *count) const {
+  static const char *const names[] = {"off", "in reset", "starting", "running",
+                                      "programming"};
+  *count = (int)(sizeof names / sizeof names[0]);
+  return names;
+}
+
+chip_state at90s8515::state() const {
+  chip_state s;
+  s.mode = mode_;
+  s.busy = pending_ != NO_WRITE;
+  s.address = (unsigned)address();
+  s.data = (unsigned)(data_high_ << 8 | data_low_);
+  s.command = (unsigned)command_;
+  return s;
 }
 
 namespace {

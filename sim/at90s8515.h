@@ -9,12 +9,14 @@
 #ifndef SIM_AT90S8515_H
 #define SIM_AT90S8515_H
 
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
 
 #include "sim/card.h"
 #include "sim/chip_file.h"
 #include "sim/chip_model.h"
+#include "sim/events.h"
 
 namespace sim {
 
@@ -47,6 +49,10 @@ class at90s8515 : public socket_device {
 
   void update(const pin_drive *pins, uint64_t now_ns) override;
   uint64_t pulls_low(uint64_t now_ns) override;
+  const char *pin_name(int pin) const override;
+  const char *const *mode_names(int *count) const override;
+  chip_state state() const override;
+  void set_faults(bool never_ready, long bad_cell) override;
   void save_state() override;
 
   memories &mem() { return mem_; }
@@ -66,6 +72,14 @@ class at90s8515 : public socket_device {
   enum pending_kind { NO_WRITE, W_FLASH, W_EEPROM, W_LOCK };
   enum pulse_kind { NO_PULSE, P_BYTE, P_FUSE, P_ERASE };
 
+  // Reports, each naming the datasheet rule, made during op_.
+  void say(event_kind kind, const char *rule, const char *fmt, va_list ap);
+  void protocol(const char *rule, const char *fmt, ...)
+      __attribute__((format(printf, 3, 4)));
+  void warning(const char *rule, const char *fmt, ...)
+      __attribute__((format(printf, 3, 4)));
+  void damage(const char *rule, const char *fmt, ...)
+      __attribute__((format(printf, 3, 4)));
   void settle(uint64_t now);
   void check_electrics(const pin_drive *pins);
   void power(bool on, uint64_t now);
@@ -75,6 +89,9 @@ class at90s8515 : public socket_device {
   void input_changed(int pin, uint64_t now);
   void xtal1_rise(uint64_t now);
   void xtal1_fall(uint64_t now);
+  struct write_command;
+  static const write_command kWrites[];
+  static const char *write_name(int command);
   void wr_fall(uint64_t now);
   void start_flash_write(void);
   void start_eeprom_write(void);
@@ -94,7 +111,9 @@ class at90s8515 : public socket_device {
 
   memories mem_;
   chip_file file_;
+  const char *op_ = nullptr;  // the operation under way, for reports
   bool never_ready_;
+  long bad_cell_ = -1;  // a flash byte that never takes a write
 
   // What the card puts on the chip's pins.
   bool level_[SOCKET_PINS + 1];

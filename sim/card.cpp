@@ -22,6 +22,23 @@ bool bit(uint8_t byte, int n) { return (byte >> n) & 1; }
 
 }  // namespace
 
+const char *socket_device::pin_name(int) const { return ""; }
+
+const char *const *socket_device::mode_names(int *count) const {
+  *count = 0;
+  return nullptr;
+}
+
+chip_state socket_device::state() const { return chip_state(); }
+
+void socket_device::set_faults(bool, long) {}
+
+void card::set_stuck(uint64_t low, uint64_t high) {
+  stuck_low_ = low;
+  stuck_high_ = high;
+  recompute(1, SOCKET_PINS);
+}
+
 card::card(uint16_t base)
     : base_(base), selected_(0), device_(nullptr), now_(0) {
   memset(regs_, 0, sizeof regs_);
@@ -77,20 +94,34 @@ void card::write_reg(int id, uint8_t value) {
     recompute(1, SOCKET_PINS);
 }
 
+// A supplied pin reads its supply; a logic 1 reads low where the chip
+// pulls it low.
+static bool reads_high(const pin_drive &d, bool chip_pulls_low) {
+  bool supplied = d.vcc || d.vop || d.vhh || d.vhh_c || d.vop24;
+  bool high = d.high && !d.ground;
+  return high && !(chip_pulls_low && !supplied);
+}
+
+uint64_t card::levels() {
+  uint64_t low = device_ ? device_->pulls_low(now_) : 0;
+  uint64_t v = 0;
+  for (int p = 1; p <= SOCKET_PINS; ++p)
+    if (reads_high(pins_[p], (low >> (p - 1)) & 1))
+      v |= 1ull << (p - 1);
+  return (v | stuck_high_) & ~stuck_low_;
+}
+
 uint8_t card::read_pins(int bank) {
   uint64_t low = device_ ? device_->pulls_low(now_) : 0;
   uint8_t v = 0;
   for (int b = 0; b < 8; ++b) {
     int p = bank * 8 + b + 1;
-    const pin_drive &d = pins_[p];
-    bool supplied = d.vcc || d.vop || d.vhh || d.vhh_c || d.vop24;
-    bool high = d.high && !d.ground;
-    if (!supplied && ((low >> (p - 1)) & 1))
-      high = false;
-    if (high)
+    if (reads_high(pins_[p], (low >> (p - 1)) & 1))
       v |= (uint8_t)(1 << b);
   }
-  return v;
+  int shift = bank * 8;
+  return (uint8_t)((v | (uint8_t)(stuck_high_ >> shift)) &
+                   ~(uint8_t)(stuck_low_ >> shift));
 }
 
 // Vcc switch of a pin: register and bit, or register 0 where it has none.
@@ -110,6 +141,7 @@ static vcc_switch vcc_switch_of(int pin) {
 }
 
 void card::recompute(int first, int last) {
+  ++drive_changes_;
   static vcc_switch vcc_of[SOCKET_PINS + 1];
   static bool vcc_known;
   if (!vcc_known) {
@@ -143,16 +175,23 @@ void card::recompute(int first, int last) {
     else
       d.volts = d.logic ? 5.0f : 0.0f;
     d.high = d.volts >= 2.0f;
+    uint64_t pin_bit = 1ull << (p - 1);
+    if (stuck_low_ & pin_bit)
+      d.high = false;
+    if (stuck_high_ & pin_bit)
+      d.high = true;
 
     const pin_drive &o = pins_[p];
     int sources = d.vcc + d.vop + d.vhh + d.vhh_c + d.vop24 + d.ground;
     int old_sources = o.vcc + o.vop + o.vhh + o.vhh_c + o.vop24 + o.ground;
     if (sources > 1 && old_sources <= 1)
-      report(EV_CARD, "pin %d: two sources connected at once (short)", p);
+      report(EV_CARD, "one source a pin",
+             "pin %d: two sources connected at once (short)", p);
     bool supplied = sources - d.ground > 0;
     bool old_supplied = old_sources - o.ground > 0;
     if (supplied && !d.logic && !(old_supplied && !o.logic))
-      report(EV_CARD, "pin %d: supply switched against a logic low output", p);
+      report(EV_CARD, "connection order",
+             "pin %d: supply switched against a logic low output", p);
     pins_[p] = d;
   }
   if (device_)

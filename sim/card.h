@@ -26,6 +26,15 @@ struct pin_drive {
   bool high;    // volts reads as a logic 1
 };
 
+// What a chip shows of itself to a waveform dump.
+struct chip_state {
+  int mode;          // an index into the chip's mode names
+  bool busy;         // a self-timed write under way
+  unsigned address;  // the address it has latched or sees
+  unsigned data;     // the data it has latched or sees
+  unsigned command;  // the command it has latched, where it takes one
+};
+
 // A chip in the socket. Pin arrays are indexed by pin number, 1 to 40.
 class socket_device {
  public:
@@ -36,6 +45,17 @@ class socket_device {
   virtual uint64_t pulls_low(uint64_t now_ns) = 0;
   // Keeps the chip's memories where the chip was told to keep them.
   virtual void save_state() {}
+  // The chip's name of a pin (1 to 40), as its datasheet gives it; empty
+  // where the device does not say.
+  virtual const char *pin_name(int pin) const;
+  // The names of the modes that state() gives, and how many there are
+  // (none where the device does not say).
+  virtual const char *const *mode_names(int *count) const;
+  virtual chip_state state() const;
+  // Faults put in on purpose (sim/faults.h): a ready line that never
+  // returns, a flash byte (by its address in the chip's flash) that stays
+  // 0xFF (-1: none).
+  virtual void set_faults(bool never_ready, long bad_cell);
 };
 
 class card {
@@ -48,6 +68,8 @@ class card {
   void set_time(uint64_t now_ns) { now_ = now_ns; }
   uint64_t time() const { return now_; }
   void plug(socket_device *device);
+  // Pins stuck at a level whatever drives them (bit p - 1 for pin p).
+  void set_stuck(uint64_t low, uint64_t high);
   socket_device *device() const { return device_; }
 
   void out(uint16_t port, uint8_t value);
@@ -59,6 +81,11 @@ class card {
   float vcc_volts() const;
   float vhh_volts() const;
   float vop_volts() const;
+  // The levels the pins read as now, the chip's pulls among them: bit
+  // p - 1 for pin p.
+  uint64_t levels();
+  // Counts the changes of what the card puts on the pins.
+  unsigned drive_changes() const { return drive_changes_; }
   // No supply, logic output high or oscillator on any pin.
   bool socket_dead() const;
   // One line per live pin, or "socket dead".
@@ -75,6 +102,8 @@ class card {
   pin_drive pins_[SOCKET_PINS + 1];
   socket_device *device_;
   uint64_t now_;
+  unsigned drive_changes_ = 0;
+  uint64_t stuck_low_ = 0, stuck_high_ = 0;
 };
 
 }  // namespace sim

@@ -7,15 +7,30 @@
 #include "sim/catalogue.h"
 #include "sim/clock.h"
 #include "sim/events.h"
+#include "sim/report_log.h"
+#include "sim/vcd.h"
 
 namespace sim {
 namespace {
 
-const char *g_program = "";
 settings g_settings;
 port_io g_ports;
 FILE *g_trace;
 bool g_card_used;
+// flaky-card:N: accesses the card still answers; -1 for ever. A card that
+// stops answering gives no data (reads float to 0xFF); what is written
+// still reaches it, so the programs can still leave the socket idle.
+long g_answers_left = -1;
+
+// The card answers this access (a flaky card stops after so many).
+bool card_answers(void) {
+  if (g_answers_left < 0)
+    return true;
+  if (g_answers_left == 0)
+    return false;
+  g_answers_left--;
+  return true;
+}
 
 // Built on first use: the host build sets the machine up before main, when
 // not every constructor of static storage has run.
@@ -24,10 +39,10 @@ card &the_card(void) {
   return c;
 }
 
-void print_event(event_kind kind, const char *text) {
-  fprintf(stderr, "%s: virtual card: %s: %s\n", g_program,
-          event_kind_name(kind), text);
-}
+uint64_t g_start_ns;
+
+// The time of a report: since the machine started.
+uint64_t machine_time_ns(void) { return clock_now_ns() - g_start_ns; }
 
 void trace(const char *dir, uint16_t port, uint8_t value) {
   if (g_trace)
@@ -38,7 +53,6 @@ void trace(const char *dir, uint16_t port, uint8_t value) {
 
 bool machine_open(const char *program, const settings &s, const port_io *ports,
                   char *error, size_t size) {
-  g_program = program;
   g_settings = s;
   if (s.card == CARD_PORTS) {
     if (!ports) {
@@ -49,17 +63,33 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
     g_ports = *ports;
   }
   clock_start(s.virtual_clock);
+  g_start_ns = clock_now_ns();
+  g_answers_left = s.fault.flaky_after;
+  if (!report_log_open(program, s.sim_log, error, size))
+    return false;
+  set_event_clock(machine_time_ns);
   // The chip first: a state file that cannot serve stops the machine before
   // anything is written.
   if (s.card == CARD_VIRTUAL) {
     socket_device *chip;
     if (!make_chip(s.chip, s.chip_file, &chip, error, size))
       return false;
-    set_event_sink(print_event);
+    set_event_sink(report_log_event);
+    if (chip)
+      chip->set_faults(s.fault.busy, s.fault.bad_cell);
+    the_card().set_stuck(s.fault.stuck_low, s.fault.stuck_high);
     the_card().set_base(s.card_base);
     the_card().set_time(clock_now_ns());
     the_card().plug(chip);
     g_card_used = true;
+    if (s.vcd && !vcd_open(s.vcd, the_card(), error, size))
+      return false;
+  } else if (s.vcd) {
+    snprintf(error, size,
+             "ALL03_VCD=%s: only the virtual card (ALL03_CARD=virtual) can "
+             "show its socket",
+             s.vcd);
+    return false;
   }
   if (s.trace) {
     g_trace = fopen(s.trace, "w");
@@ -78,8 +108,11 @@ void machine_out(uint16_t port, uint8_t value) {
   if (g_settings.card == CARD_PORTS) {
     g_ports.out(port, value);
   } else if (g_card_used) {
+    card_answers();  // the count goes on; a write always lands
     the_card().set_time(clock_now_ns());
     the_card().out(port, value);
+    if (vcd_active())
+      vcd_sample(the_card(), machine_time_ns());
   }
   trace("out", port, value);
 }
@@ -92,22 +125,31 @@ uint8_t machine_in(uint16_t port) {
   } else if (g_card_used) {
     the_card().set_time(clock_now_ns());
     v = the_card().in(port);
+    if (!card_answers())
+      v = 0xFF;
+    if (vcd_active())
+      vcd_sample(the_card(), machine_time_ns());
   }
   trace("in", port, v);
   return v;
 }
 
+// A key is awaited: the command is over, and its reports are written.
 void machine_key_wait(void) {
-  if (!g_card_used || the_card().socket_dead())
-    return;
-  char state[1024];
-  the_card().describe(state, sizeof state);
-  report(EV_DAMAGE, "socket live while waiting for a key:\n%s", state);
+  if (g_card_used && !the_card().socket_dead()) {
+    char state[1024];
+    the_card().describe(state, sizeof state);
+    report(EV_DAMAGE, "socket dead between commands",
+           "socket live while waiting for a key:\n%s", state);
+  }
+  report_log_flush();
 }
 
 void machine_close(void) {
   if (g_card_used && the_card().device())
     the_card().device()->save_state();
+  report_log_close();
+  vcd_close();
   if (g_trace) {
     fclose(g_trace);
     g_trace = nullptr;

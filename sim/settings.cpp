@@ -27,6 +27,8 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
   s->virtual_clock = false;
   s->chip = default_chip(program);
   s->chip_file = nullptr;
+  s->sim_log = nullptr;
+  s->vcd = nullptr;
 
   const char *v = getenv_fn("ALL03_CARD");
   if (v) {
@@ -57,14 +59,6 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
     s->card_base = (uint16_t)b;
   }
 
-  v = getenv_fn("ALL03_TRACE");
-  if (v) {
-    if (!*v)
-      return fail(error, size, "%s=%s: not understood (a file name)",
-                  "ALL03_TRACE", v);
-    s->trace = v;
-  }
-
   v = getenv_fn("ALL03_CLOCK");
   if (v) {
     if (strcmp(v, "virtual") == 0)
@@ -85,12 +79,26 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
     s->chip = v;
   }
 
-  v = getenv_fn("ALL03_CHIP_FILE");
-  if (v) {
+  if (!parse_faults(getenv_fn("ALL03_FAULT"), &s->fault, error, size))
+    return false;
+
+  // The settings that name a file.
+  struct file_setting {
+    const char *name;
+    const char **value;
+  };
+  const file_setting files[] = {{"ALL03_TRACE", &s->trace},
+                                {"ALL03_CHIP_FILE", &s->chip_file},
+                                {"ALL03_SIM_LOG", &s->sim_log},
+                                {"ALL03_VCD", &s->vcd}};
+  for (const file_setting &f : files) {
+    v = getenv_fn(f.name);
+    if (!v)
+      continue;
     if (!*v)
-      return fail(error, size, "%s=%s: not understood (a file name)",
-                  "ALL03_CHIP_FILE", v);
-    s->chip_file = v;
+      return fail(error, size, "%s=%s: not understood (a file name)", f.name,
+                  v);
+    *f.value = v;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "platform/platform.h"
 #include "support/all03ft.h"
 #include "support/keys.h"
 
@@ -26,7 +27,7 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
     return;
   memset(buf, fill & 0xFF, len);
   printf("Reading from disk...\n");
-  FILE *f = fopen(name, "rb");
+  FILE *f = plat_file_kind(name) == PLAT_FILE_OTHER ? NULL : fopen(name, "rb");
   if (!f) {
     printf("Error opening file (%s)!\n", name);
     return;
@@ -41,26 +42,51 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
     printf("Error reading file (%s)!\n", name);
 }
 
-// A save writes the whole image; a file of that name is cut to length 0
-// first. The stream is unbuffered so that the count shown is what the file
-// took. Fewer bytes than the image, or a close that fails, is a failed save
-// (a full disk), never a success.
+// The bytes of an image into an open stream, unbuffered so that the count
+// shown is what the file took; the number written, and whether all of it
+// was and the close succeeded.
+static int write_all(FILE *f, const void *buf, unsigned len, size_t *n) {
+  setvbuf(f, NULL, _IONBF, 0);
+  *n = fwrite(buf, 1, len, f);
+  int ok = *n == len;
+  if (fclose(f) != 0)
+    ok = 0;
+  return ok;
+}
+
+// A save writes the whole image. A file is not cut open first: the image
+// goes to a new file beside it, which takes its place only once every byte
+// was written and the close succeeded, so that a failed save (a full disk)
+// leaves the old file as it was. A device the user names on purpose is
+// written in place; a directory, a FIFO or another device is refused.
 void write_buf_to_file(const char *prompt, char *name, const void *buf,
                        unsigned len) {
   if (get_file_name(prompt, name) == KEY_ESC)
     return;
   printf("Writing to disk...\n");
-  FILE *f = fopen(name, "wb");
+  int kind = plat_file_kind(name);
+  char new_name[NAME_SIZE + 32];
+  int in_place = kind == PLAT_FILE_DEVICE;
+  FILE *f = NULL;
+  if (kind == PLAT_FILE_DEVICE)
+    f = fopen(name, "wb");
+  else if (kind != PLAT_FILE_OTHER &&
+           plat_new_file_name(name, new_name, sizeof new_name))
+    f = fopen(new_name, "wb");
   if (!f) {
     printf("Error opening file (%s)!\n", name);
     return;
   }
-  setvbuf(f, NULL, _IONBF, 0);
-  size_t n = fwrite(buf, 1, len, f);
+  size_t n;
+  int ok = write_all(f, buf, len, &n);
   printf("Writed %d bytes of data\n", (int)n);
-  int failed = n != len;
-  if (fclose(f) != 0)
-    failed = 1;
-  if (failed)
+  if (!in_place && ok)
+    ok = plat_replace_file(new_name, name);
+  if (!in_place && !ok)
+    remove(new_name);
+  if (!ok) {
     printf("Error writing file (%s)!\n", name);
+    if (kind == PLAT_FILE_REGULAR)
+      printf("The file %s is left as it was\n", name);
+  }
 }

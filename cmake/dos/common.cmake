@@ -77,8 +77,11 @@ function(program_libraries out name)
   file(GLOB sources CONFIGURE_DEPENDS ${TOP}/${name}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
   logic_library(${name}_logic ${sources})
-  # newlib prints floating point only when asked to.
-  set(${out} --undefined=_printf_float --start-group ${name}_logic support
+  # newlib prints floating point only when asked to. The platform's own
+  # __assert_func is taken before newlib's, which brings code the 16-bit
+  # code segment has no room for.
+  set(${out} --undefined=_printf_float --undefined=__assert_func
+      --start-group ${name}_logic support
       all03 platform_dos ${NEWLIB}/lib/libc.a ${softfp_LIBRARY} --end-group
       PARENT_SCOPE)
 endfunction()

@@ -22,8 +22,10 @@ tar -xf "$tarball" -C "$src" --strip-components=1 --wildcards \
 # modes si di, as i386/32/t-softfp selects them.
 funcs=""
 for m in sf df; do
+  # No sub${m}3: the DOS platform subtracts by adding the negated operand
+  # (platform/dos/subtraction.cpp), which saves its copy of the adder.
   for f in add${m}3 div${m}3 eq${m}2 ge${m}2 le${m}2 mul${m}3 neg${m}2 \
-           sub${m}3 unord${m}2; do
+           unord${m}2; do
     funcs="$funcs $f"
   done
   for i in si di; do

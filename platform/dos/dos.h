@@ -23,8 +23,11 @@ struct dos_result {
 
 // INT 21h with these registers and nothing in memory: close, seek, IOCTL.
 dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
-// Services 3Ch and 3Dh (AX = service << 8 | access mode) on a name.
+// A service on a name in DS:DX: 3Ch and 3Dh (AX = service << 8 | access
+// mode), 41h.
 dos_result dos_open(uint16_t ax, const char *name);
+// Service 56h: old in DS:DX, new in ES:DI.
+dos_result dos_rename(const char *old_name, const char *new_name);
 // Services 3Fh and 40h; ax is the count moved.
 dos_result dos_read(uint16_t handle, void *buf, uint16_t n);
 dos_result dos_write(uint16_t handle, const void *buf, uint16_t n);

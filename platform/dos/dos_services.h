@@ -16,10 +16,12 @@
 #define DOS_READ 0x3F
 #define DOS_WRITE 0x40
 #define DOS_SEEK 0x42
+#define DOS_DELETE 0x41
 #define DOS_IOCTL 0x44 /* AL = 00h: device information in DX */
 #define DOS_ALLOCATE 0x48
 #define DOS_RESIZE 0x4A
 #define DOS_EXIT 0x4C
+#define DOS_RENAME 0x56 /* DS:DX old name, ES:DI new name */
 
 #define DOS_BREAK_INT 0x23  /* DOS calls it on Ctrl-C */
 #define BIOS_BREAK_INT 0x1B /* the BIOS calls it on Ctrl-Break */

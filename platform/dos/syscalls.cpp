@@ -197,5 +197,20 @@ extern "C" void *sbrk(ptrdiff_t incr) {
 
 extern "C" int getpid(void) { return 1; }
 
+// An assertion of the C library that fails (dtoa's, when the heap runs
+// out) ends the program as abort would, with the status DOS C libraries
+// give it; newlib's own would bring printf's integer variant and the
+// signal table into the code segment, which has no room for them.
+extern "C" void __assert_func(const char *, int, const char *, const char *) {
+  static const char kMessage[] = "assertion failed\r\n";
+  write(2, kMessage, sizeof kMessage - 1);
+  _exit(3);
+}
+
+// remove() comes here.
+extern "C" int unlink(const char *name) {
+  return result(dos_open(DOS_DELETE << 8, name)) < 0 ? -1 : 0;
+}
+
 // abort ends up here: the status DOS C libraries give it.
 extern "C" int kill(int, int) { _exit(3); }

@@ -23,6 +23,18 @@ dos_result dos_open(uint16_t ax, const char *name) {
   return dos_call(ax, 0, 0, (uint16_t)(uintptr_t)name);
 }
 
+// ES is DS here, as the compiler keeps it: only DI is to be set.
+dos_result dos_rename(const char *old_name, const char *new_name) {
+  bool carry;
+  uint16_t ax = DOS_RENAME << 8;
+  __asm__ volatile("int $0x21"
+                   : "=@ccc"(carry), "+a"(ax)
+                   : "d"((uint16_t)(uintptr_t)old_name),
+                     "D"((uint16_t)(uintptr_t)new_name)
+                   : "memory");
+  return {!carry, ax, 0};
+}
+
 dos_result dos_read(uint16_t handle, void *buf, uint16_t n) {
   return dos_call(DOS_READ << 8, handle, n, (uint16_t)(uintptr_t)buf);
 }

@@ -32,6 +32,21 @@ dos_result dos_open(uint16_t ax, const char *name) {
   return int21(&r);
 }
 
+// Both names in the transfer buffer, one after the other.
+dos_result dos_rename(const char *old_name, const char *new_name) {
+  size_t a = strlen(old_name) + 1, b = strlen(new_name) + 1;
+  if (a + b > TRANSFER_SIZE)
+    return {false, ERR_PATH_NOT_FOUND, 0};
+  char both[TRANSFER_SIZE];
+  memcpy(both, old_name, a);
+  memcpy(both + a, new_name, b);
+  transfer_put(both, a + b);
+  real_regs r = {};
+  r.eax = DOS_RENAME << 8, r.ds = transfer_segment(), r.edx = 0;
+  r.es = transfer_segment(), r.edi = (uint32_t)a;
+  return int21(&r);
+}
+
 // One read or write of at most a buffer-full, at the transfer buffer.
 static dos_result transfer_call(uint8_t service, uint16_t handle,
                                 uint16_t part) {

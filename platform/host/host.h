@@ -14,8 +14,9 @@ void console_close(void);
 // The signals that end the program cleanly, and back as they were found.
 void signals_setup(void);
 void signals_restore(void);
-// A SIGTERM or SIGHUP that arrived is acted on here: socket idle, terminal
-// and signals restored, then the signal ends the program.
+// A signal that ends the program, once it arrived, is acted on here: socket
+// idle, chip state kept, terminal and signals restored, then the signal
+// ends the program.
 void host_check_signals(void);
 
 // Ends the program from anywhere: socket idle, chip state kept, terminal and

@@ -1,30 +1,68 @@
 // Break keys and the ways out of the host build. While the program runs,
-// Ctrl-C and Ctrl-\ do not end it; SIGTERM and SIGHUP end it cleanly, with
-// the socket idle. Every way out puts the terminal modes and the signal
-// dispositions back as they were found.
+// Ctrl-C and Ctrl-\ do not end it. Every other signal that would end it
+// ends it cleanly: the socket idle, the chip's memories kept, the trace
+// complete, the terminal modes and the signal dispositions as they were
+// found; the signal then ends the program as the sender expects. A signal
+// sent from outside is acted on at the next port access, pass of the delay
+// loop or tenth of a second of a key wait; a fault (the program cannot go
+// on) is acted on in its handler, the socket idled first.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "all03/all03.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
 #include "sim/machine.h"
 
-static const int kQuitSignals[] = {SIGTERM, SIGHUP};
+// The signals that end a process unless caught, the faults apart, with the
+// break keys among them; the break keys are ignored while break handling
+// is off; the faults.
+static const int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGXFSZ,
+                                  SIGXCPU,   SIGALRM, SIGUSR1, SIGUSR2,
+                                  SIGVTALRM, SIGPROF, SIGINT,  SIGQUIT};
 static const int kBreakSignals[] = {SIGINT, SIGQUIT};
+static const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-static struct sigaction g_found_quit[2], g_found_break[2];
-static bool g_quit_saved, g_break_off;
+enum {
+  END_COUNT = sizeof kEndSignals / sizeof kEndSignals[0],
+  FAULT_COUNT = sizeof kFaultSignals / sizeof kFaultSignals[0]
+};
+
+static struct sigaction g_found_end[END_COUNT], g_found_fault[FAULT_COUNT];
+static bool g_saved, g_break_off;
 static volatile sig_atomic_t g_signal;
-static bool g_leaving;
+static volatile sig_atomic_t g_leaving;
 
-static void on_quit_signal(int sig) { g_signal = sig; }
+static void on_end_signal(int sig) { g_signal = sig; }
 
 static void restore_all(void) {
   console_close();
   signals_restore();
+}
+
+static void set_fault_handler(int sig);
+
+// The program cannot go on: the socket goes idle at once, before anything
+// that might fail in a program in this state; then what else can be put
+// right. The fault's default action ends the program. The same signal sent
+// by another process is no fault: it ends the program as the others do.
+static void on_fault(int sig, siginfo_t *info, void *) {
+  bool sent = info->si_code <= 0 && info->si_pid != getpid();
+  if (sent) {
+    set_fault_handler(sig);
+    g_signal = sig;
+    return;
+  }
+  if (!g_leaving) {
+    g_leaving = 1;
+    init_h();
+    console_close();
+    sim::machine_close();
+    signals_restore();
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 static void at_exit(void) {
@@ -33,52 +71,81 @@ static void at_exit(void) {
   restore_all();
 }
 
-void signals_setup(void) {
+static bool found_ignored(int i) {
+  return g_found_end[i].sa_handler == SIG_IGN;
+}
+
+static void set_handler(int sig, void (*handler)(int), int flags) {
   struct sigaction sa = {};
-  sa.sa_handler = on_quit_signal;
+  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked key read returns at once
-  for (int i = 0; i < 2; i++) {
-    sigaction(kQuitSignals[i], nullptr, &g_found_quit[i]);
-    if (g_found_quit[i].sa_handler != SIG_IGN)  // nohup keeps SIGHUP away
-      sigaction(kQuitSignals[i], &sa, nullptr);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+static void set_fault_handler(int sig) {
+  struct sigaction sa = {};
+  sa.sa_sigaction = on_fault;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_NODEFER;
+  sigaction(sig, &sa, nullptr);
+}
+
+void signals_setup(void) {
+  for (int i = 0; i < END_COUNT; i++) {
+    sigaction(kEndSignals[i], nullptr, &g_found_end[i]);
+    // No SA_RESTART: a blocked key read returns at once. A signal found
+    // ignored (nohup, a background job) stays ignored.
+    if (!found_ignored(i))
+      set_handler(kEndSignals[i], on_end_signal, 0);
   }
-  g_quit_saved = true;
+  for (int i = 0; i < FAULT_COUNT; i++) {
+    sigaction(kFaultSignals[i], nullptr, &g_found_fault[i]);
+    set_fault_handler(kFaultSignals[i]);
+  }
+  g_saved = true;
   atexit(at_exit);
 }
 
 void signals_restore(void) {
-  if (g_break_off)
-    break_restore();
-  if (g_quit_saved) {
-    for (int i = 0; i < 2; i++)
-      sigaction(kQuitSignals[i], &g_found_quit[i], nullptr);
-    g_quit_saved = false;
-  }
+  g_break_off = false;
+  if (!g_saved)
+    return;
+  for (int i = 0; i < END_COUNT; i++)
+    sigaction(kEndSignals[i], &g_found_end[i], nullptr);
+  for (int i = 0; i < FAULT_COUNT; i++)
+    sigaction(kFaultSignals[i], &g_found_fault[i], nullptr);
+  g_saved = false;
+}
+
+static bool is_break_signal(int sig) {
+  for (int b : kBreakSignals)
+    if (b == sig)
+      return true;
+  return false;
 }
 
 void break_disable(void) {
-  if (g_break_off)
+  if (g_break_off || !g_saved)
     return;
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  for (int i = 0; i < 2; i++)
-    sigaction(kBreakSignals[i], &ignore, &g_found_break[i]);
+  for (int sig : kBreakSignals)
+    set_handler(sig, SIG_IGN, 0);
   g_break_off = true;
 }
 
+// Back to ending the program cleanly, as before break_disable.
 void break_restore(void) {
   if (!g_break_off)
     return;
-  for (int i = 0; i < 2; i++)
-    sigaction(kBreakSignals[i], &g_found_break[i], nullptr);
+  for (int i = 0; i < END_COUNT; i++)
+    if (is_break_signal(kEndSignals[i]) && !found_ignored(i))
+      set_handler(kEndSignals[i], on_end_signal, 0);
   g_break_off = false;
 }
 
 void host_shutdown(int status, const char *why) {
   if (!g_leaving) {
-    g_leaving = true;
+    g_leaving = 1;
     init_h();
     sim::machine_close();
   }
@@ -93,7 +160,7 @@ void host_check_signals(void) {
   if (!g_signal || g_leaving)
     return;
   int sig = g_signal;
-  g_leaving = true;
+  g_leaving = 1;
   init_h();
   sim::machine_close();
   restore_all();

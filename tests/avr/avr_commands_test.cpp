@@ -13,17 +13,18 @@
 #include "sim/card.h"
 #include "sim/events.h"
 #include "support/sleep.h"
-#include "tests/avr/virtual_chip.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/util/screens.h"
 
 namespace {
 
-const std::string kInsert = "\nInsert AT90S8515 and press <ENTER>\n\n";
-
-bool ends_with(const std::string &s, const std::string &tail) {
-  return s.size() >= tail.size() &&
-         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
+using screens::avr_fuse_bits;
+using screens::avr_timeout;
+using screens::ends_with;
+using screens::kClear;
+using screens::signature_lines;
+const std::string &kInsert = screens::kAvrInsert;
 
 class Commands : public ::testing::Test {
  protected:
@@ -37,7 +38,7 @@ class Commands : public ::testing::Test {
     card.plug(&chip);
     set_base_address(DEFAULT_BASE);
     init_h();
-    avrtest::calibrate(1000);
+    fake::calibrate(1000);
     memset(flash, 0xFF, sizeof flash);
     memset(eeprom, 0xFF, sizeof eeprom);
     memset(signature, 0, sizeof signature);
@@ -102,7 +103,7 @@ TEST_F(Commands, FlashImageIsProgrammedVerifiedAndReadBack) {
     flash[w.word] = w.value;
   std::string out = run(write_flash);
   EXPECT_EQ(out.substr(0, 4 + 20 + kInsert.size() + 11),
-            "\33[2J*** WRITE FLASH ***\n" + kInsert + "WRITING...\n");
+            kClear + "*** WRITE FLASH ***\n" + kInsert + "WRITING...\n");
   EXPECT_TRUE(ends_with(out, "Address: 0fff\r\nOK\n"));
   EXPECT_EQ(wr_pulses(), 8);  // 0xFF bytes are not written
   for (int w = 0; w < FLASH_WORDS; w++)
@@ -129,9 +130,8 @@ TEST_F(Commands, TimeoutOnTheLowByteLeavesTheHighByteAndEndsTheCommand) {
   flash[0] = 0x1234;
   flash[1] = 0x0000;
   std::string out = run(write_flash);
-  EXPECT_TRUE(ends_with(
-      out,
-      "Address: 0000\r\n\b* ALL03 Error - Timeout in writing flash!\n\nOK\n"));
+  EXPECT_TRUE(
+      ends_with(out, "Address: 0000\r\n" + avr_timeout("flash") + "\nOK\n"));
   EXPECT_EQ(wr_pulses(), 1);
   EXPECT_EQ(chip_word(0), 0xFFFF);
 }
@@ -139,9 +139,8 @@ TEST_F(Commands, TimeoutOnTheLowByteLeavesTheHighByteAndEndsTheCommand) {
 TEST_F(Commands, TimeoutOnTheHighByteHasNoLineFeedAhead) {
   chip = sim::at90s8515(true);
   flash[0] = 0x12FF;
-  EXPECT_TRUE(ends_with(
-      run(write_flash),
-      "Address: 0000\r\b* ALL03 Error - Timeout in writing flash!\n\nOK\n"));
+  EXPECT_TRUE(ends_with(run(write_flash),
+                        "Address: 0000\r" + avr_timeout("flash") + "\nOK\n"));
 }
 
 TEST_F(Commands, BlankChecksCountBytesThatAreNotFF) {
@@ -183,9 +182,9 @@ TEST_F(Commands, EepromImageIsProgrammedVerifiedAndReadBack) {
 TEST_F(Commands, EepromTimeout) {
   chip = sim::at90s8515(true);
   eeprom[2] = 0x00;
-  EXPECT_TRUE(ends_with(
-      run(write_eeprom),
-      "Address: 0002\r\n\b* ALL03 Error - Timeout in writing eeprom!\n\nOK\n"));
+  EXPECT_TRUE(
+      ends_with(run(write_eeprom),
+                "Address: 0002\r\n" + avr_timeout("eeprom") + "\nOK\n"));
 }
 
 struct flags_case {
@@ -204,10 +203,10 @@ TEST_F(Commands, FuseAndLockBytesFollowTheFlags) {
     spien = c.spien, fstrt = c.fstrt;
     lock_bit_1 = c.lock_bit_1, lock_bit_2 = c.lock_bit_2;
     EXPECT_EQ(run(write_fuse),
-              "\33[2J*** WRITE FUSE ***\n" + kInsert + "WRITING...\nOK\n");
+              kClear + "*** WRITE FUSE ***\n" + kInsert + "WRITING...\nOK\n");
     EXPECT_EQ(chip.mem().fuses, c.fuse_byte);
-    EXPECT_EQ(run(write_lock),
-              "\33[2J*** WRITE LOCK BITS ***\n" + kInsert + "WRITING...\nOK\n");
+    EXPECT_EQ(run(write_lock), kClear + "*** WRITE LOCK BITS ***\n" + kInsert +
+                                   "WRITING...\nOK\n");
     EXPECT_EQ(chip.mem().lock, c.lock_byte);
   }
   EXPECT_EQ(protocol_errors(), 0) << sim::last_event();
@@ -217,8 +216,7 @@ TEST_F(Commands, ReadFuseAndLockBitsSetsTheFlagsFromTheirOwnBits) {
   chip.mem().lock = 0xF9;  // reads back as 0x3F
   chip.mem().fuses = 0xFF;
   EXPECT_TRUE(ends_with(run(read_lock_fuse),
-                        "READING...\nFuse bits:\nFSTRT=      1\nSPIEN=      1\n"
-                        "LOCK BIT 1= 0\nLOCK BIT 2= 0\nOK\n"));
+                        "READING...\n" + avr_fuse_bits(1, 1, 0, 0) + "OK\n"));
   EXPECT_EQ(lock_bit_1 + lock_bit_2 * 2 + spien * 4 + fstrt * 8, 12);
 
   chip.mem().lock = 0xFF;  // reads back as 0xDE
@@ -232,7 +230,8 @@ TEST_F(Commands, EraseRestoresFlashEepromAndLockBits) {
   chip.mem().eeprom[9] = 0;
   chip.mem().lock = 0xF9;
   chip.mem().fuses = 0xDE;
-  EXPECT_EQ(run(erase), "\33[2J** ERASE ***\n" + kInsert + "ERASING...\nOK\n");
+  EXPECT_EQ(run(erase),
+            kClear + "** ERASE ***\n" + kInsert + "ERASING...\nOK\n");
   EXPECT_EQ(chip_word(7), 0xFFFF);
   EXPECT_EQ(chip.mem().eeprom[9], 0xFF);
   EXPECT_EQ(chip.mem().lock, 0xFF);
@@ -241,7 +240,7 @@ TEST_F(Commands, EraseRestoresFlashEepromAndLockBits) {
 }
 
 TEST_F(Commands, WithoutCalibrationEraseAndFuseWriteDoNothing) {
-  avrtest::calibrate(0);
+  fake::calibrate(0);
   set_chip_word(7, 0);
   spien = 0;
   fake::clear_trace();
@@ -253,23 +252,20 @@ TEST_F(Commands, WithoutCalibrationEraseAndFuseWriteDoNothing) {
 }
 
 TEST_F(Commands, WithoutCalibrationWritesTimeOutAtOnce) {
-  avrtest::calibrate(0);
-  EXPECT_TRUE(ends_with(
-      run(write_lock),
-      "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\nOK\n"));
+  fake::calibrate(0);
+  EXPECT_TRUE(ends_with(run(write_lock),
+                        "WRITING...\n\n" + avr_timeout("lock bits") + "OK\n"));
   flash[0] = 0xFF00;
-  EXPECT_TRUE(ends_with(
-      run(write_flash),
-      "Address: 0000\r\n\b* ALL03 Error - Timeout in writing flash!\n\nOK\n"));
+  EXPECT_TRUE(ends_with(run(write_flash),
+                        "Address: 0000\r\n" + avr_timeout("flash") + "\nOK\n"));
   // The chip loses power in the middle of each write.
   EXPECT_EQ(protocol_errors(), 2);
 }
 
 TEST_F(Commands, SignatureIsReadIntoTheModuleState) {
-  EXPECT_EQ(run(read_signature),
-            "\33[2J*** READ SIGNATURE ***\n" + kInsert +
-                "READING...\nSignature[0]=1e\nSignature[1]=93\n"
-                "Signature[2]=01\nOK\n");
+  EXPECT_EQ(run(read_signature), kClear + "*** READ SIGNATURE ***\n" + kInsert +
+                                     "READING...\n" +
+                                     signature_lines("1e 93 01") + "OK\n");
   EXPECT_EQ(signature[0], 0x1E);
   EXPECT_EQ(signature[1], 0x93);
   EXPECT_EQ(signature[2], 0x01);
@@ -278,9 +274,8 @@ TEST_F(Commands, SignatureIsReadIntoTheModuleState) {
 TEST_F(Commands, EmptySocketReadsWhatThePullUpsShow) {
   card.plug(nullptr);
   lock_bit_1 = lock_bit_2 = spien = fstrt = 0;
-  EXPECT_TRUE(ends_with(run(read_signature),
-                        "Signature[0]=ff\nSignature[1]=ff\nSignature[2]=ff\n"
-                        "OK\n"));
+  EXPECT_TRUE(
+      ends_with(run(read_signature), signature_lines("ff ff ff") + "OK\n"));
   run(read_lock_fuse);
   EXPECT_EQ(lock_bit_1 + lock_bit_2 + spien + fstrt, 4);
 }
@@ -319,15 +314,7 @@ TEST_F(Commands, EditorKeysSetTheFlagsAndNothingElse) {
 TEST_F(Commands, EditorScreenShowsTheValuesAndTheChoices) {
   spien = 0;
   std::string out = run(edit_lock_fuse, "q");
-  EXPECT_EQ(out,
-            "\33[2J*** EDIT LOCK BITS AND FUSES *\n\n"
-            "Fuse bits:\nFSTRT=      1\nSPIEN=      0\n"
-            "LOCK BIT 1= 1\nLOCK BIT 2= 1\n"
-            "\nA) FSTRT <-     0     B) FSTRT <-     1\n"
-            "C) SPIEN <-     0     D) SPIEN <-     1\n"
-            "E) LOCK BIT1 <- 0     F) LOCK BIT1 <- 1\n"
-            "G) LOCK BIT2 <- 0     H) LOCK BIT2 <- 1\n"
-            "\nQ) QUIT\n\nEnter command: q\n");
+  EXPECT_EQ(out, kClear + screens::avr_fuse_editor(1, 0, 1, 1) + "q\n");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "support/sleep.h"
-#include "tests/avr/virtual_chip.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {
@@ -23,13 +23,6 @@ class Signals : public ::testing::Test {
   // Port reads answer with the levels a chip would leave on the pins.
   static void answer(uint8_t data) {
     fake::set_reader([data](uint16_t) { return data; });
-  }
-  static int reads_of(int id) {
-    int n = 0;
-    for (const reg &r : fake::regs())
-      if (!r.write && r.id == id)
-        n++;
-    return n;
   }
 };
 
@@ -115,7 +108,7 @@ TEST_F(Signals, WritePulseIsOneNegativePulseLeavingWrHigh) {
 }
 
 TEST_F(Signals, ReadyWaitWithoutCalibrationReadsNothing) {
-  avrtest::calibrate(0);
+  fake::calibrate(0);
   ASSERT_EQ(get_one_ms(), 0u);
   fake::clear_trace();
   EXPECT_EQ(wait_rdy(), 1);
@@ -123,7 +116,7 @@ TEST_F(Signals, ReadyWaitWithoutCalibrationReadsNothing) {
 }
 
 TEST_F(Signals, ReadyAtTheFirstReading) {
-  avrtest::calibrate(5);
+  fake::calibrate(5);
   fake::clear_trace();
   answer(0x04);
   EXPECT_EQ(wait_rdy(), 0);
@@ -131,22 +124,22 @@ TEST_F(Signals, ReadyAtTheFirstReading) {
 }
 
 TEST_F(Signals, ReadyWaitGivesUpAfterFiveReadingsPerMillisecondUnit) {
-  avrtest::calibrate(5);
+  fake::calibrate(5);
   ASSERT_GT(get_one_ms(), 0u);
   fake::clear_trace();
   answer(0xFB);  // every pin high but RDY/BSY
   EXPECT_EQ(wait_rdy(), 1);
-  EXPECT_EQ(reads_of(0xE1), (int)(5 * get_one_ms()));
+  EXPECT_EQ(fake::reads_of(0xE1), (int)(5 * get_one_ms()));
 }
 
 TEST_F(Signals, ReadyWaitEndsAtTheReadingThatSeesReady) {
-  avrtest::calibrate(5);
+  fake::calibrate(5);
   ASSERT_GT(get_one_ms(), 1u);
   fake::clear_trace();
   int n = 0;
   fake::set_reader([&n](uint16_t) -> uint8_t { return ++n < 7 ? 0 : 0x04; });
   EXPECT_EQ(wait_rdy(), 0);
-  EXPECT_EQ(reads_of(0xE1), 7);
+  EXPECT_EQ(fake::reads_of(0xE1), 7);
 }
 
 }  // namespace

@@ -63,8 +63,6 @@ TEST_P(DosSession, SameAsTheHostBuild) {
     GTEST_SKIP() << "the DOS build (cmake/dos16, cmake/dos32) or DOSBox is "
                     "missing";
   }
-  if (s.program == "mcsprog" && std::string(MCSPROG_BIN).empty())
-    GTEST_SKIP() << "no host mcsprog to compare with";
 
   dos::run_output host = dos::run_host(s, c.machine);
   dos::run_output dos = c.machine == "dosbox" ? dos::run_dosbox(s, c.bits)

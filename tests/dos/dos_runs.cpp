@@ -63,9 +63,10 @@ void remove_tree(const std::string &dir) {
   nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-void put_files(const session_plan &s, const std::string &dir, bool dos) {
+// DOS keeps file names in upper case.
+void put_dos_files(const session_plan &s, const std::string &dir) {
   for (const auto &f : s.files)
-    session::write_file(dir + "/" + (dos ? upper(f.first) : f.first), f.second);
+    session::write_file(dir + "/" + upper(f.first), f.second);
 }
 
 std::string exe_name(const std::string &program) {
@@ -90,6 +91,31 @@ std::string run_bat(const session_plan &s) {
   return bat + ":END\r\n";
 }
 
+// The session on the virtual card, with the trace and the chip file in the
+// folder, for a program run with args.
+session::folder_options on_card(const session_plan &s,
+                                const std::vector<std::string> &args) {
+  return {.args = args,
+          .keys = s.keys,
+          .env = s.env,
+          .files = s.files,
+          .trace = ".trace",
+          .chip_file = ".chip"};
+}
+
+// A run in a fresh folder: what it left there is collected, and the folder
+// removed.
+run_output run_collected(const std::string &program,
+                         const session::folder_options &o) {
+  session::folder_result f = session::run_in_folder(program, o);
+  run_output out;
+  out.r = f.r;
+  out.files = collect(f.dir);
+  out.trace = f.trace;
+  remove_tree(f.dir);
+  return out;
+}
+
 }  // namespace
 
 bool required() { return getenv("ALL03_DOS_REQUIRED") != nullptr; }
@@ -103,46 +129,19 @@ std::string exe_path(const std::string &program, int bits) {
 bool dosbox_present() { return access(kDosbox, X_OK) == 0; }
 
 run_output run_host(const session_plan &s, const std::string &machine) {
-  session::options o;
-  o.dir = session::temp_dir();
-  o.args = s.args;
-  o.keys = s.keys;
-  o.env = session::virtual_env();
-  if (machine == "dosbox") {
-    o.env["ALL03_CARD"] = "none";
-  } else {
-    for (const auto &e : s.env)
-      o.env[e.first] = e.second;
-    o.env["ALL03_TRACE"] = o.dir + "/.trace";
-    o.env["ALL03_CHIP_FILE"] = o.dir + "/.chip";
-  }
-  put_files(s, o.dir, false);
-  run_output out;
-  out.r = session::run(s.program == "avrprog" ? AVRPROG_BIN : MCSPROG_BIN, o);
-  out.files = collect(o.dir);
-  out.trace = session::read_file(o.dir + "/.trace");
-  remove_tree(o.dir);
-  return out;
+  std::string program = s.program == "avrprog" ? AVRPROG_BIN : MCSPROG_BIN;
+  if (machine == "dosbox")
+    return run_collected(program, {.args = s.args,
+                                   .keys = s.keys,
+                                   .env = {{"ALL03_CARD", "none"}},
+                                   .files = s.files});
+  return run_collected(program, on_card(s, s.args));
 }
 
 run_output run_dosmachine(const session_plan &s, int bits) {
-  session::options o;
-  o.dir = session::temp_dir();
-  o.args = {exe_path(s.program, bits)};
-  o.args.insert(o.args.end(), s.args.begin(), s.args.end());
-  o.keys = s.keys;
-  o.env = session::virtual_env();
-  for (const auto &e : s.env)
-    o.env[e.first] = e.second;
-  o.env["ALL03_TRACE"] = o.dir + "/.trace";
-  o.env["ALL03_CHIP_FILE"] = o.dir + "/.chip";
-  put_files(s, o.dir, false);
-  run_output out;
-  out.r = session::run(DOSMACHINE_BIN, o);
-  out.files = collect(o.dir);
-  out.trace = session::read_file(o.dir + "/.trace");
-  remove_tree(o.dir);
-  return out;
+  std::vector<std::string> args = {exe_path(s.program, bits)};
+  args.insert(args.end(), s.args.begin(), s.args.end());
+  return run_collected(DOSMACHINE_BIN, on_card(s, args));
 }
 
 run_output run_dosbox(const session_plan &s, int bits) {
@@ -150,7 +149,7 @@ run_output run_dosbox(const session_plan &s, int bits) {
   mkdir(c.c_str(), 0755);
   session::write_file(c + "/" + exe_name(s.program),
                       session::read_file(exe_path(s.program, bits)));
-  put_files(s, c, true);
+  put_dos_files(s, c);
   session::write_file(c + "/KEYS", s.keys);
   session::write_file(c + "/RUN.BAT", run_bat(s));
   session::write_file(box + "/dosbox.conf",

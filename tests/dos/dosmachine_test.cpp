@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/dos/dos_runs.h"
+#include "tests/util/programs.h"
 
 namespace {
 
@@ -309,6 +310,25 @@ TEST(DosMachine, IdleStateWritesTheVccCodeOfEachBuild) {
               std::string::npos)
         << b.bits;
   }
+}
+
+// The waveform of the socket comes from the same virtual machine on the
+// emulated DOS machine as in the host build: a signature read by the
+// 32-bit build dumps the very same VCD.
+TEST(DosMachine, SocketWaveformIsTheHostBuilds) {
+  if (!have("avrprog", 32))
+    return;
+  std::string dir = session::temp_dir();
+  session::result d =
+      machine({dos::exe_path("avrprog", 32), "-s"}, "s\r\rq",
+              {{"ALL03_CLOCK", "virtual"}, {"ALL03_VCD", dir + "/dos.vcd"}});
+  EXPECT_EQ(d.status, 0) << d.err;
+  session::result h =
+      programs::avrprog({"-s"}, "s\r\rq", {{"ALL03_VCD", dir + "/host.vcd"}});
+  EXPECT_EQ(h.status, 0) << h.err;
+  std::string host = session::read_file(dir + "/host.vcd");
+  EXPECT_NE(host.find("p19_XTAL1"), std::string::npos);
+  EXPECT_EQ(session::read_file(dir + "/dos.vcd"), host);
 }
 
 }  // namespace

@@ -52,17 +52,7 @@ void reset_to_idle() {
 const std::vector<access> &trace() { return g_trace; }
 void clear_trace() { g_trace.clear(); }
 
-std::vector<reg> regs() {
-  std::vector<reg> out;
-  for (size_t i = 0; i + 1 < g_trace.size(); ++i) {
-    const access &a = g_trace[i], &b = g_trace[i + 1];
-    if (a.out && b.port == a.port + 2) {
-      out.push_back({b.out, a.value, b.value});
-      ++i;
-    }
-  }
-  return out;
-}
+std::vector<reg> regs() { return port_trace::regs(g_trace); }
 
 std::vector<reg> reg_writes() {
   std::vector<reg> out;
@@ -72,15 +62,12 @@ std::vector<reg> reg_writes() {
   return out;
 }
 
-std::string trace_text() {
-  std::string s;
-  char line[32];
-  for (const access &a : g_trace) {
-    snprintf(line, sizeof line, "%s %04x %02x\n", a.out ? "out" : "in", a.port,
-             a.value);
-    s += line;
-  }
-  return s;
+int reads_of(int id) {
+  int n = 0;
+  for (const reg &r : regs())
+    if (!r.write && r.id == id)
+      n++;
+  return n;
 }
 
 void attach_card(sim::card *card) { g_card = card; }

@@ -10,31 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/port_trace.h"
+
 namespace sim {
 class card;
 }
 
 namespace fake {
 
-struct access {
-  bool out;
-  uint16_t port;
-  uint8_t value;
-  bool operator==(const access &o) const {
-    return out == o.out && port == o.port && value == o.value;
-  }
-};
-
-// A register write or read as the hardware layer makes it: id port, then
-// data port.
-struct reg {
-  bool write;
-  int id;
-  int value;
-  bool operator==(const reg &o) const {
-    return write == o.write && id == o.id && value == o.value;
-  }
-};
+// A port access, and a register write or read as the hardware layer makes
+// it: id port, then data port.
+using access = port_trace::access;
+using reg = port_trace::reg;
 
 // Back to a fresh machine: no card, empty trace and keys, ticks at 0.
 void reset();
@@ -51,7 +38,8 @@ std::vector<reg> regs();
 inline reg W(int id, int value) { return {true, id, value}; }
 inline reg R(int id, int value) { return {false, id, value}; }
 std::vector<reg> reg_writes();
-std::string trace_text();  // "out 02e0 e5\n..." as the host trace prints it
+// How many times the register id was read.
+int reads_of(int id);
 
 // Port reads answered by a virtual card; without one by reader (default
 // 0xFF for every read).

@@ -1,8 +1,10 @@
 // avrprog on a pseudo-terminal: while it runs, the terminal is raw and the
-// break keys are off; every way out (Q, the usage text, end of input,
-// SIGTERM, SIGHUP) leaves the terminal modes and the signal dispositions as
-// they were found. The program runs under ptrace so that its dispositions
-// can be read at the moment it leaves, after everything it does on the way.
+// break keys are off; every way out (Q, the usage text, end of input, every
+// signal that ends a process, a fault) leaves the terminal modes and the
+// signal dispositions as they were found, and, in the middle of a flash
+// write, the socket idle, the trace complete and the chip's memories kept. The
+// program runs under ptrace so that its dispositions can be read at the moment
+// it leaves, after everything it does on the way.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,9 +21,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/util/session.h"
 
 namespace {
 
@@ -68,11 +73,19 @@ double now_s() {
   return t.tv_sec + t.tv_nsec / 1e9;
 }
 
+// The signals that end a process by default, but the break keys; then the
+// faults.
+const int kEndSignals[] = {SIGTERM, SIGHUP,  SIGPIPE, SIGXFSZ,   SIGXCPU,
+                           SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
 struct setup {
   std::vector<std::string> args;
-  bool tty_in = true;        // standard input the terminal (else a pipe)
-  bool controlling = true;   // the terminal is the session's
-  std::vector<int> ignored;  // dispositions found: these ignored
+  std::vector<std::string> env;  // more of it
+  std::string dir;               // working folder, or the test's
+  bool tty_in = true;            // standard input the terminal (else a pipe)
+  bool controlling = true;       // the terminal is the session's
+  std::vector<int> ignored;      // dispositions found: these ignored
 };
 
 // One traced run of avrprog with its standard output on a pseudo-terminal.
@@ -93,6 +106,7 @@ class traced {
     std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TZ=UTC",
                                     "ALL03_CARD=virtual",
                                     "ALL03_CLOCK=virtual"};
+    env.insert(env.end(), s.env.begin(), s.env.end());
     std::vector<std::string> args = {AVRPROG_BIN};
     args.insert(args.end(), s.args.begin(), s.args.end());
     std::vector<char *> argv, envp;
@@ -105,6 +119,8 @@ class traced {
 
     pid_ = fork();
     if (pid_ == 0) {
+      if (!s.dir.empty() && chdir(s.dir.c_str()) != 0)
+        _exit(126);
       setsid();
       if (s.controlling)
         ioctl(slave_, TIOCSCTTY, 0);
@@ -212,12 +228,7 @@ class traced {
   bool exit_seen() const { return exit_seen_; }
   const termios &modes_at_exit() const { return modes_at_exit_; }
   int status() const { return reaped_ ? status_ : -2; }
-  std::string err() const {
-    std::ifstream f(err_path_);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
+  std::string err() const { return session::read_file(err_path_); }
 
  private:
   void service(int wait_ms) {
@@ -375,7 +386,10 @@ TEST_P(WaysOut, TerminalHungUp) {
 }
 
 TEST_P(WaysOut, QuitSignals) {
-  for (int sig : {SIGTERM, SIGHUP}) {
+  std::vector<int> signals(std::begin(kEndSignals), std::end(kEndSignals));
+  signals.insert(signals.end(), std::begin(kFaultSignals),
+                 std::end(kFaultSignals));
+  for (int sig : signals) {
     setup s = base();
     traced t(s);
     ASSERT_TRUE(t.wait_for(kPrompt));
@@ -414,6 +428,58 @@ TEST_P(WaysOut, BreakKeysDoNotEndIt) {
   t.finish();
   EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 0);
   expect_left_as_found(t);
+}
+
+// A signal in the middle of a flash write: the program ends by it with the
+// socket idle (the trace ends in the idle state's last writes), every line
+// of the trace whole, the chip's memories kept in its file and the terminal
+// as it was.
+TEST(SignalDuringAFlashWrite, LeavesTheSocketIdleAndEverythingKept) {
+  std::vector<int> signals(std::begin(kEndSignals), std::end(kEndSignals));
+  signals.insert(signals.end(), std::begin(kFaultSignals),
+                 std::end(kFaultSignals));
+  for (int sig : signals) {
+    std::string dir = session::temp_dir();
+    std::string image(8192, '\0');
+    for (int i = 0; i < 8192; i++)
+      image[i] = (char)(i * 13 + 1);
+    session::write_file(dir + "/flash90.bin", image);
+    setup s;
+    s.dir = dir;
+    s.env = {"ALL03_TRACE=" + dir + "/trace",
+             "ALL03_CHIP_FILE=" + dir + "/chip"};
+    traced t(s);
+    ASSERT_TRUE(t.wait_for(kPrompt)) << sig;
+    t.keys("2\r");
+    ASSERT_TRUE(t.wait_for("Readed 8192 bytes")) << sig;
+    t.keys("\rp\r");
+    ASSERT_TRUE(t.wait_for("Address: 0010")) << sig;
+    kill(t.pid(), sig);
+    t.finish();
+    EXPECT_TRUE(WIFSIGNALED(t.status()) && WTERMSIG(t.status()) == sig)
+        << sig << " " << t.status();
+    expect_left_as_found(t);
+    std::string trace = session::read_file(dir + "/trace");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), '\n') << sig;
+    // init_h's last writes: the LED register, then the Vcc level for 0 V.
+    const std::string idle =
+        "out 02e0 f7\nout 02e2 00\nout 02e0 e7\n"
+        "out 02e2 0f\n";
+    EXPECT_EQ(trace.substr(trace.size() - idle.size()), idle) << sig;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+      unsigned port, value;
+      char dir_word[4];
+      ASSERT_EQ(sscanf(line.c_str(), "%3s %x %x", dir_word, &port, &value), 3)
+          << sig << ": " << line;
+    }
+    std::ifstream chip(dir + "/chip", std::ios::binary);
+    std::string header;
+    std::getline(chip, header);
+    EXPECT_EQ(header, "all03 virtual chip at90s8515 8706") << sig;
+    EXPECT_EQ(t.err().find("DAMAGE"), std::string::npos) << t.err();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,15 +8,18 @@
 
 #include "mcsprog/mcsprog.h"
 #include "sim/events.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
+#include "tests/util/screens.h"
 
 namespace {
 
-using mcstest::ends_with;
+using screens::ends_with;
+using screens::kClear;
 
-const char kInsert[] = "Insert AT89C5x and press <ENTER>\n";
-const char kTimingError[] = "\n\b* ALL03 Error - Timing not OK!!!\n";
+const std::string &kInsert = screens::kMcsInsert;
+const std::string &kTimingError = screens::kMcsTimingError;
 
 class McsCommands : public mcstest::WithChip {
  protected:
@@ -27,7 +30,7 @@ TEST_F(McsCommands, EachCommandsDialogue) {
   struct {
     void (*command)(void);
     const char *start;
-    const char *end;
+    std::string end;
   } cases[] = {
       {erase, "*** CHIP ERASE ***\n\n", "ERASING...\nOK\n"},
       {write, "*** WRITE FLASH ***\n\n", "\nOK\n"},
@@ -36,14 +39,14 @@ TEST_F(McsCommands, EachCommandsDialogue) {
        "Address: 1fff\r\nFlash is blank\nOK\n"},
       {verify, "*** VERIFY ***\n\n", "Address: 1fff\r\nErrors: 0\nOK\n"},
       {read_signature, "*** READ SIGNATURE ***\n\n",
-       "READING...\nSignature[0]=1e\nSignature[1]=52\nSignature[2]=ff\nOK\n"},
+       "READING...\n" + screens::signature_lines("1e 52 ff") + "OK\n"},
       {write_lock_bits, "*** WRITE LOCK BITS ***\n\n", "WRITING...\nOK\n"},
   };
   for (const auto &c : cases) {
     // Keys before Enter are dropped; Enter starts the command.
     std::string out = command(c.command, "x\r");
-    EXPECT_EQ(out.substr(0, 4 + strlen(c.start) + strlen(kInsert)),
-              std::string("\33[2J") + c.start + kInsert)
+    EXPECT_EQ(out.substr(0, 4 + strlen(c.start) + kInsert.size()),
+              kClear + c.start + kInsert)
         << c.start;
     EXPECT_TRUE(ends_with(out, c.end)) << out.substr(out.size() - 60);
   }
@@ -79,12 +82,12 @@ TEST_F(McsCommands, ImageProgrammedVerifiedAndReadBackOverEachRange) {
   struct {
     void (*set_model)(void);
     unsigned last;
-    const char *part;
+    const char *chip;
   } cases[] = {{set_model_51, 0x0FFF, "at89c51"},
                {set_model_52, 0x1FFF, "at89c52"},
                {set_model_55, 0x2FFF, "at89c55"}};
   for (const auto &c : cases) {
-    use_part(c.part);
+    use_chip(c.chip);
     c.set_model();
     int bytes = 0;
     for (unsigned a = 0; a <= c.last; a++) {
@@ -93,17 +96,17 @@ TEST_F(McsCommands, ImageProgrammedVerifiedAndReadBackOverEachRange) {
       bytes += flash[a] != 0xFF;
     }
     command(write);
-    EXPECT_TRUE(ends_with(command(verify), "\nErrors: 0\nOK\n")) << c.part;
+    EXPECT_TRUE(ends_with(command(verify), "\nErrors: 0\nOK\n")) << c.chip;
     uint8_t written[FLASH_BYTES];
     memcpy(written, flash, sizeof written);
     memset(flash, 0, sizeof flash);
     command(read);
-    EXPECT_EQ(memcmp(flash, written, c.last + 1), 0) << c.part;
+    EXPECT_EQ(memcmp(flash, written, c.last + 1), 0) << c.chip;
     EXPECT_EQ(flash[c.last + 1], 0) << "beyond the range: unchanged";
     EXPECT_TRUE(ends_with(
         command(blank_check),
         "\nFlash not blank! " + std::to_string(bytes) + " errors!\nOK\n"))
-        << c.part;
+        << c.chip;
     command(erase);
     EXPECT_TRUE(ends_with(command(blank_check), "\nFlash is blank\nOK\n"));
     fake::clear_trace();
@@ -143,7 +146,7 @@ TEST_F(McsCommands, AllThreeWishesAtOneGiveNoPulseButTheFullFrame) {
 }
 
 TEST_F(McsCommands, TimeoutsEndTheCommandWithOK) {
-  use_part("at89c52-stuck");
+  use_chip("at89c52-stuck");
   flash[0x0005] = 0x00;
   flash[0x0006] = 0x00;
   std::string out = command(write);
@@ -151,7 +154,7 @@ TEST_F(McsCommands, TimeoutsEndTheCommandWithOK) {
   EXPECT_EQ(socket.pulses.size(), 1u);
   EXPECT_EQ(out.find("Address: 0006"), std::string::npos);
 
-  use_part("at89c52-stuck");
+  use_chip("at89c52-stuck");
   socket.clear();
   lock_bit_1 = lock_bit_2 = lock_bit_3 = 0;
   EXPECT_TRUE(ends_with(command(write_lock_bits),
@@ -219,7 +222,7 @@ TEST_F(McsCommands, TwelveVoltsAroundTheWritingCommandsSteps) {
 }
 
 TEST_F(McsCommands, WithoutTimingTheWritingCommandsRefuseBeforeTheScreen) {
-  mcstest::calibrate(0);
+  fake::calibrate(0);
   flash[0] = 0x00;
   lock_bit_1 = 0;
   for (void (*c)(void) : {erase, write, write_lock_bits}) {
@@ -237,13 +240,13 @@ TEST_F(McsCommands, WithoutTimingTheWritingCommandsRefuseBeforeTheScreen) {
 }
 
 TEST_F(McsCommands, ProgrammingAtFiveVolts) {
-  use_part("at89c52-5v");
+  use_chip("at89c52-5v");
   programming_voltage = 5;
   flash[0x100] = 0x42;
   command(write);
   EXPECT_EQ(chip.code(0x100), 0x42);
-  // A 12 V part is not programmed at logic level.
-  use_part("at89c52");
+  // A 12 V chip is not programmed at logic level.
+  use_chip("at89c52");
   command(write);
   EXPECT_EQ(chip.code(0x100), 0xFF);
   EXPECT_EQ(protocol_errors(), 1);
@@ -258,14 +261,8 @@ TEST_F(McsCommands, LockBitEditor) {
   EXPECT_EQ(lock_bit_1, 0);
   EXPECT_EQ(lock_bit_2, 1);
   EXPECT_EQ(lock_bit_3, 0);
-  const std::string screen =
-      "*** EDIT LOCK BITS ***\n\nLock bits:\n\nLOCK BIT 1= 1\nLOCK BIT 2= "
-      "1\nLOCK BIT 3= 1\n\n"
-      "A) LOCK BIT 1 <- 0     B) LOCK BIT 1 <- 1\n"
-      "C) LOCK BIT 2 <- 0     D) LOCK BIT 2 <- 1\n"
-      "E) LOCK BIT 3 <- 0     F) LOCK BIT 3 <- 1\n"
-      "\nQ) QUIT\n\nEnter command: ";
-  EXPECT_EQ(out.substr(0, 4 + screen.size() + 2), "\33[2J" + screen + "a\n");
+  const std::string screen = screens::mcs_lock_editor(1, 1, 1);
+  EXPECT_EQ(out.substr(0, 4 + screen.size() + 2), kClear + screen + "a\n");
   // Z is echoed and changes nothing; F1 and DEL are not echoed.
   EXPECT_NE(out.find("Enter command: Z\n\33[2J"), std::string::npos);
   EXPECT_NE(out.find("Enter command: \33[2J"), std::string::npos);
@@ -281,19 +278,12 @@ TEST_F(McsCommands, SettingsScreen) {
   EXPECT_EQ(programming_voltage, 5);
   EXPECT_EQ(long_delay, 1);
   const std::string first =
-      "\33[2J*** EDIT MODEL -  Vpp - Tp ***\n\n"
-      "Model: 89C52  Programming voltage (Vpp): 12V  Programming pulse "
-      "(Tp): 100us\n\n"
-      "A) 89C51     B) 89C52    C) 89C55\n"
-      "D) Vpp=5V    E) Vpp=12V\n"
-      "F) Tp=100us  G) Tp=10ms\n"
-      "\nQ) QUIT\n\nEnter command: c\n";
+      kClear + screens::mcs_settings(2, 12, "100us") + "c\n";
   EXPECT_EQ(out.substr(0, first.size()), first);
   for (const char *echo :
        {"Enter command: H\n", "Enter command: 7\n", "Enter command: \33[2J"})
     EXPECT_NE(out.find(echo), std::string::npos) << echo;
-  EXPECT_NE(out.find("Model: 89C55  Programming voltage (Vpp): 5V  "
-                     "Programming pulse (Tp): 10ms\n"),
+  EXPECT_NE(out.find(screens::mcs_settings_line(5, 5, "10ms")),
             std::string::npos);
   // The image is not touched by a change of model.
   flash[0x2FFF] = 0x12;

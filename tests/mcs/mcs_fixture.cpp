@@ -5,7 +5,7 @@
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "sim/events.h"
-#include "support/sleep.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 
 namespace mcstest {
@@ -37,21 +37,6 @@ void pulse_probe::update(const sim::pin_drive *pins, uint64_t t) {
   chip_->update(pins, t);
 }
 
-void calibrate(uint32_t units_per_ms) {
-  if (units_per_ms == 0) {
-    int32_t t = 0;  // every trial seems to take 1000 ticks: no calibration
-    fake::set_tick_source([t]() mutable { return t += 1000; });
-  } else {
-    uint64_t start = fake::loop_units();
-    fake::set_tick_source([start, units_per_ms]() {
-      double ms = (double)(fake::loop_units() - start) / units_per_ms;
-      return (int32_t)(ms / 54.94);
-    });
-  }
-  test_timer();
-  fake::set_tick_source(nullptr);
-}
-
 void reset_module_state() {
   memset(flash, 0xFF, sizeof flash);
   set_model_52();
@@ -72,19 +57,14 @@ std::string run(void (*body)(void), const std::string &keys, int *result) {
   return out;
 }
 
-bool ends_with(const std::string &s, const std::string &tail) {
-  return s.size() >= tail.size() &&
-         s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 void WithChip::SetUp() {
   fake::reset();
-  use_part("at89c52");
+  use_chip("at89c52");
   fake::attach_card(&card);
   card.plug(&socket);
   set_base_address(DEFAULT_BASE);
   init_h();
-  calibrate(1000);
+  fake::calibrate(1000);
   reset_module_state();
   sim::clear_events();
   socket.clear();
@@ -95,7 +75,7 @@ void WithChip::TearDown() {
   fake::attach_card(nullptr);
 }
 
-void WithChip::use_part(const char *name) {
+void WithChip::use_chip(const char *name) {
   chip = sim::at89c5x(*sim::find_at89_part(name));
 }
 

@@ -49,10 +49,6 @@ class pulse_probe : public sim::socket_device {
   prog_pulse pending_ = {};
 };
 
-// Calibrates the delay loop so that one_ms comes out near units_per_ms;
-// 0 leaves it uncalibrated.
-void calibrate(uint32_t units_per_ms);
-
 // The module's state as at start, the flash image all 0xFF.
 void reset_module_state();
 
@@ -60,15 +56,13 @@ void reset_module_state();
 std::string run(void (*body)(void), const std::string &keys = "\r",
                 int *result = nullptr);
 
-bool ends_with(const std::string &s, const std::string &tail);
-
-// A virtual chip in the socket: the fake platform's card, a fresh part,
+// A virtual chip in the socket: the fake platform's card, a fresh chip,
 // the socket checked dead after each command.
 class WithChip : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  void use_part(const char *name);
+  void use_chip(const char *name);
   std::string command(void (*body)(void), const std::string &keys = "\r");
 
   sim::card card;

@@ -11,6 +11,7 @@
 #include "support/command_line.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
+#include "tests/util/screens.h"
 
 namespace {
 
@@ -133,16 +134,7 @@ TEST(McsOptions, UsageTextEndsWithStatusOne) {
   int status;
   std::string out = mcstest::run(display_help, "", &status);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(out,
-            "use: mcsprog [<option>] [<file_name>]\n"
-            "option\n"
-            " -L, -l        enable 10ms programming pulse (default 100us)\n"
-            " -s, -S        skip processor speed test\n"
-            " -51, -52 -55  set microcontroller type\n"
-            " -5v, -5V      set programming voltage to 5V\n"
-            " -12v, -12V    set programming voltage to 12V\n"
-            " -h, -H        display this screen\n"
-            " -bxxx, -Bxxx  set all03 base address\n");
+  EXPECT_EQ(out, screens::kMcsUsage);
 }
 
 }  // namespace

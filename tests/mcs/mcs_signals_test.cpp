@@ -8,8 +8,10 @@
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "support/sleep.h"
+#include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
+#include "tests/util/screens.h"
 
 namespace {
 
@@ -20,13 +22,6 @@ using fake::W;
 class McsSignals : public ::testing::Test {
  protected:
   void SetUp() override { fake::reset_to_idle(); }
-  static int reads_of(int id) {
-    int n = 0;
-    for (const reg &r : fake::regs())
-      if (!r.write && r.id == id)
-        n++;
-    return n;
-  }
 };
 
 TEST_F(McsSignals, DataLinesD0OnPin39FirstD7OnPin32Last) {
@@ -94,7 +89,7 @@ TEST_F(McsSignals, ModePinsInBitOrder) {
 }
 
 TEST_F(McsSignals, ProgPulseHighLowDelayHigh) {
-  mcstest::calibrate(1000);
+  fake::calibrate(1000);
   uint32_t one_ms = get_one_ms();
   ASSERT_GT(one_ms, 900u);
   fake::clear_trace();
@@ -148,30 +143,29 @@ TEST_F(McsSignals, TwelveVoltsOnEaVppAfterItsOtherSourcesOpen) {
 }
 
 TEST_F(McsSignals, ReadyWaitCountsPollsOfPin14) {
-  mcstest::calibrate(0);
+  fake::calibrate(0);
   fake::clear_trace();
   EXPECT_EQ(wait_rdy(), 1);  // no calibration: no poll at all
-  EXPECT_EQ(reads_of(0xE1), 0);
+  EXPECT_EQ(fake::reads_of(0xE1), 0);
 
-  mcstest::calibrate(1000);
+  fake::calibrate(1000);
   fake::set_reader([](uint16_t) { return (uint8_t)0x00; });  // busy
   fake::clear_trace();
   EXPECT_EQ(wait_rdy(), 1);
-  EXPECT_EQ(reads_of(0xE1), (int)(5 * get_one_ms()));
+  EXPECT_EQ(fake::reads_of(0xE1), (int)(5 * get_one_ms()));
   EXPECT_EQ(fake::reg_writes().front(), W(0xE1, 0x20));  // pin 14 up first
 
   fake::set_reader([](uint16_t) { return (uint8_t)0x20; });  // ready
   fake::clear_trace();
   EXPECT_EQ(wait_rdy(), 0);
-  EXPECT_EQ(reads_of(0xE1), 1);
+  EXPECT_EQ(fake::reads_of(0xE1), 1);
 }
 
 TEST_F(McsSignals, TimingCheckSpeaksOnlyWithoutCalibration) {
-  mcstest::calibrate(0);
-  EXPECT_EQ(mcstest::run([] { test_if_timer(); }),
-            "\n\b* ALL03 Error - Timing not OK!!!\n");
+  fake::calibrate(0);
+  EXPECT_EQ(mcstest::run([] { test_if_timer(); }), screens::kMcsTimingError);
   EXPECT_EQ(test_if_timer(), 1);
-  mcstest::calibrate(1000);
+  fake::calibrate(1000);
   EXPECT_EQ(mcstest::run([] { test_if_timer(); }), "");
   EXPECT_EQ(test_if_timer(), 0);
 }

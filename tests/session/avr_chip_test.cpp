@@ -7,11 +7,18 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/util/keys.h"
+#include "tests/util/port_trace.h"
+#include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
+
+using keys::bs;
+using keys::cmd;
 
 const std::string kChipHeader = "all03 virtual chip at90s8515 8706\n";
 
@@ -63,39 +70,29 @@ run_options untraced() {
   return ro;
 }
 
-struct run_result {
-  session::result r;
+struct run_result : session::folder_result {
+  explicit run_result(session::folder_result f)
+      : session::folder_result(std::move(f)) {}
   chip_image chip;
-  std::string trace;
-  unsigned card_base;
-  std::string dir;  // the working folder
+  unsigned card_base = 0x2E0;
 };
 
 run_result avrprog(const std::string &keys, const chip_image &start,
                    const run_options &ro = run_options()) {
-  session::options o;
-  o.args = ro.args;
-  o.keys = keys;
-  o.dir = session::temp_dir();
-  o.env = session::virtual_env();
-  o.env["ALL03_CHIP_FILE"] = o.dir + "/chip";
+  session::folder_options o = {.args = ro.args,
+                               .keys = keys,
+                               .files = ro.files,
+                               .trace = ro.trace ? "trace" : "",
+                               .chip_file = "chip"};
+  o.files["chip"] = start.file();
   if (!ro.chip.empty())
     o.env["ALL03_CHIP"] = ro.chip;
   if (!ro.card_base.empty())
     o.env["ALL03_CARD_BASE"] = ro.card_base;
-  if (ro.trace)
-    o.env["ALL03_TRACE"] = o.dir + "/trace";
-  session::write_file(o.dir + "/chip", start.file());
-  for (const auto &f : ro.files)
-    session::write_file(o.dir + "/" + f.first, f.second);
-  run_result out;
-  out.dir = o.dir;
-  out.r = session::run(AVRPROG_BIN, o);
-  out.chip = chip_image::parse(session::read_file(o.dir + "/chip"));
-  if (ro.trace)
-    out.trace = session::read_file(o.dir + "/trace");
-  out.card_base =
-      ro.card_base.empty() ? 0x2E0 : std::stoul(ro.card_base, 0, 16);
+  run_result out(session::run_in_folder(AVRPROG_BIN, o));
+  out.chip = chip_image::parse(out.file("chip"));
+  if (!ro.card_base.empty())
+    out.card_base = std::stoul(ro.card_base, 0, 16);
   return out;
 }
 
@@ -103,16 +100,9 @@ run_result avrprog(const std::string &keys, const chip_image &start,
 // a pin other than Vcc to pin 40 and Vhh to pin 9, or Vhh to pin 9 at a level
 // other than 12 V; empty when there is none.
 std::string wrong_supply(const std::string &trace, unsigned base) {
-  std::istringstream in(trace);
-  std::string dir;
-  unsigned port, value, id = 0, vhh_level = 0;
-  while (in >> dir >> std::hex >> port >> value) {
-    if (dir != "out" || (port != base && port != base + 2))
-      continue;  // only the card's own ports reach it
-    if (port == base) {
-      id = value;
-      continue;
-    }
+  unsigned vhh_level = 0;
+  for (const port_trace::reg &w : port_trace::writes_at(trace, base)) {
+    unsigned id = w.id, value = w.value;
     bool bad = false;
     if (id == 0xE6)
       vhh_level = value;
@@ -152,19 +142,17 @@ bool has(const run_result &o, const std::string &text) {
   return o.r.out.find(text) != std::string::npos;
 }
 
-// A chip command: its key, Enter for the chip, Enter for the menu.
-std::string cmd(char key) { return std::string(1, key) + "\r\r"; }
-
-const char kFlashTimeout[] =
-    "Address: 0000\r\n\b* ALL03 Error - Timeout in writing flash!\n\nOK\n";
+const std::string kFlashTimeout =
+    "Address: 0000\r\n" + screens::avr_timeout("flash") + "\nOK\n";
+const std::string kLockBitsTimeout =
+    "WRITING...\n\n" + screens::avr_timeout("lock bits") + "OK\n";
 
 TEST(AvrChip, SignatureOfTheChip) {
   run_result o = avrprog(cmd('s') + "q", chip_image());
   expect_safe(o);
-  EXPECT_TRUE(has(o,
-                  "*** READ SIGNATURE ***\n\nInsert AT90S8515 and press "
-                  "<ENTER>\n\nREADING...\nSignature[0]=1e\nSignature[1]=93\n"
-                  "Signature[2]=01\nOK\nPress <ENTER>\n"));
+  EXPECT_TRUE(has(o, "*** READ SIGNATURE ***\n" + screens::kAvrInsert +
+                         "READING...\n" + screens::signature_lines("1e 93 01") +
+                         "OK\n" + screens::kPressEnter));
 }
 
 TEST(AvrChip, FlashReadEraseBlankCheckProgramVerify) {
@@ -216,14 +204,11 @@ TEST(AvrChip, FuseBitsWrittenAfterTheEditorReadBack) {
   expect_safe(o);
   std::vector<std::string> s = session::screens(o.r.out);
   auto fuse_lines = [](int fstrt, int spien) {
-    return "Fuse bits:\nFSTRT=      " + std::to_string(fstrt) +
-           "\nSPIEN=      " + std::to_string(spien) +
-           "\nLOCK BIT 1= 1\nLOCK BIT 2= 1\nOK\n";
+    return screens::avr_fuse_bits(fstrt, spien, 1, 1) + "OK\n";
   };
   EXPECT_TRUE(has(o, "READING...\n" + fuse_lines(1, 0)));  // factory
-  EXPECT_TRUE(has(o,
-                  "*** WRITE FUSE ***\n\nInsert AT90S8515 and press "
-                  "<ENTER>\n\nWRITING...\nOK\n"));
+  EXPECT_TRUE(has(
+      o, "*** WRITE FUSE ***\n" + screens::kAvrInsert + "WRITING...\nOK\n"));
   EXPECT_TRUE(has(o, "READING...\n" + fuse_lines(0, 0)));
   EXPECT_EQ(o.chip.fuses, 0xFF);  // B and D unprogram both again
   EXPECT_EQ(o.chip.lock, 0xFF);
@@ -254,16 +239,14 @@ TEST(AvrChip, LockBit1StopsProgramming) {
   EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
 }
 
-std::string backspaces(size_t n) { return std::string(n, '\b'); }
-
 TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   run_options ro = untraced();
   ro.files["flash90.bin"] = pattern(8192, 9);
   ro.files["zero.bin"] = std::string(100, '\0');
   std::string keys = "2\r\r" + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
                      // a short image over the buffer, then the chip into it
-                     "2" + backspaces(11) + "zero.bin\r\r" + cmd('v') +
-                     cmd('r') + "3" + backspaces(8) + "back.bin\r\r" + "q";
+                     "2" + bs(11) + "zero.bin\r\r" + cmd('v') + cmd('r') + "3" +
+                     bs(8) + "back.bin\r\r" + "q";
   run_result o = avrprog(keys, chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, "Readed 8192 bytes of data\n"));
@@ -278,7 +261,7 @@ TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   EXPECT_TRUE(has(o, "\nErrors: " + std::to_string(differ) + "\nOK\n"));
   EXPECT_TRUE(has(o, "Writed 8192 bytes of data\n"));
   EXPECT_EQ(o.chip.flash, pattern(8192, 9));
-  EXPECT_EQ(session::read_file(o.dir + "/back.bin"), pattern(8192, 9));
+  EXPECT_EQ(o.file("back.bin"), pattern(8192, 9));
 }
 
 TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
@@ -286,8 +269,8 @@ TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   ro.files["eeprom90.bin"] = pattern(512, 4);
   ro.files["zero.bin"] = std::string(10, '\0');
   std::string keys = "4\r\r" + cmd('e') + cmd('z') + cmd('f') + cmd('u') + "4" +
-                     backspaces(12) + "zero.bin\r\r" + cmd('o') + "5" +
-                     backspaces(8) + "back.bin\r\r" + "q";
+                     bs(12) + "zero.bin\r\r" + cmd('o') + "5" + bs(8) +
+                     "back.bin\r\r" + "q";
   run_result o = avrprog(keys, chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, "Readed 512 bytes of data\n"));
@@ -295,7 +278,7 @@ TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
   EXPECT_TRUE(has(o, "Writed 512 bytes of data\n"));
   EXPECT_EQ(o.chip.eeprom, pattern(512, 4));
-  EXPECT_EQ(session::read_file(o.dir + "/back.bin"), pattern(512, 4));
+  EXPECT_EQ(o.file("back.bin"), pattern(512, 4));
 }
 
 TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
@@ -305,13 +288,9 @@ TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
       avrprog(cmd('p') + cmd('f') + cmd('i') + "q", chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, kFlashTimeout));
-  EXPECT_TRUE(has(
-      o,
-      "Address: 0000\r\n\b* ALL03 Error - Timeout in writing eeprom!\n\nOK\n"));
   EXPECT_TRUE(
-      has(o,
-          "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\n"
-          "OK\n"));
+      has(o, "Address: 0000\r\n" + screens::avr_timeout("eeprom") + "\nOK\n"));
+  EXPECT_TRUE(has(o, kLockBitsTimeout));
   EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
   EXPECT_EQ(o.chip.lock, 0xFF);
 }
@@ -322,7 +301,7 @@ TEST(AvrChip, EmptySocketReadsAllOnes) {
   run_result o = avrprog(cmd('s') + cmd('l') + cmd('b') + cmd('p') + "q",
                          chip_image(), ro);
   expect_safe(o);
-  EXPECT_TRUE(has(o, "Signature[0]=ff\nSignature[1]=ff\nSignature[2]=ff\n"));
+  EXPECT_TRUE(has(o, screens::signature_lines("ff ff ff")));
   EXPECT_TRUE(has(o, "FSTRT=      1\nSPIEN=      1\nLOCK BIT 1= 1\n"));
   EXPECT_TRUE(has(o, "Flash is blank\n"));
   // RDY/BSY reads as its pull-up: every write seems to succeed.
@@ -342,10 +321,7 @@ TEST(AvrChip, SkippedSpeedTestRefusesEraseAndFuseAndTimesOutWrites) {
   EXPECT_TRUE(has(o, "Enter command: e\nPress <ENTER>\n"));
   EXPECT_TRUE(has(o, "Enter command: x\nPress <ENTER>\n"));
   EXPECT_TRUE(has(o, kFlashTimeout));
-  EXPECT_TRUE(
-      has(o,
-          "WRITING...\n\n\b* ALL03 Error - Timeout in writing lock bits!\n"
-          "OK\n"));
+  EXPECT_TRUE(has(o, kLockBitsTimeout));
   EXPECT_TRUE(has(o, "FSTRT=      1\nSPIEN=      0\n"));  // not written
   EXPECT_EQ(o.chip.flash, start.flash);
   EXPECT_EQ(o.chip.fuses, 0xDF);
@@ -362,23 +338,19 @@ TEST(AvrChip, BaseAddressEditorFindsAndMissesTheCard) {
                          chip_image(), ro);
   expect_safe(o);
   std::string out = o.r.out;
-  EXPECT_EQ(out.find("\n\b* ALL03 Error - Programmer not found at base "
-                     "address=02e0!\nPress <ENTER>\n"),
-            0u);
+  EXPECT_EQ(out.find(screens::avr_not_found("02e0")), 0u);
   EXPECT_TRUE(has(o, "BASE ADDRESS: 02a0\n"));
   EXPECT_EQ(out.find("not found at base address=02a0"), std::string::npos);
   size_t first_signature = out.find("Signature[0]=1e\n");
-  size_t missed = out.find(
-      "Enter command: 0\n\n\b* ALL03 Error - Programmer not found at base "
-      "address=0200!!!\nPress <ENTER>\n");
+  size_t missed = out.find("Enter command: 0\n" + screens::not_found("0200") +
+                           screens::kPressEnter);
   EXPECT_NE(first_signature, std::string::npos);
   EXPECT_NE(missed, std::string::npos);
   EXPECT_GT(missed, first_signature);
   // Leaving reports it once more and waits for Enter without a line of its
   // own; the menu's "Press <ENTER>" follows.
-  EXPECT_TRUE(has(o,
-                  "Enter command: q\n\n\b* ALL03 Error - Programmer not "
-                  "found at base address=0200!!!\nPress <ENTER>\n\33[2J"));
+  EXPECT_TRUE(has(o, "Enter command: q\n" + screens::not_found("0200") +
+                         screens::kPressEnter + screens::kClear));
   EXPECT_TRUE(has(o, "Signature[0]=ff\n"));
 }
 

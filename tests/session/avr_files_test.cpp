@@ -2,19 +2,25 @@
 // timing test, run as a user runs them, with small files on disk.
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/util/keys.h"
+#include "tests/util/programs.h"
+#include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
 
-const std::string kEnter = "\r", kEsc = "\33";
+using keys::bs;
+using screens::kReadEepromFile;
+using screens::kReadFlashFile;
+using screens::kWriteEepromFile;
+using screens::kWriteFlashFile;
 
-std::string bs(size_t n) { return std::string(n, '\b'); }
+const std::string kEnter = "\r", kEsc = "\33";
 
 // n bytes with the line-end and end-of-file bytes among them.
 std::string pattern(size_t n) {
@@ -24,21 +30,14 @@ std::string pattern(size_t n) {
   return s;
 }
 
-bool exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
-
 struct run_in_dir {
   std::string dir = session::temp_dir();
   session::result run(std::vector<std::string> args, const std::string &keys) {
-    session::options o;
-    o.args = {"-s"};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.keys = keys + "q";
-    o.env = session::virtual_env();
-    o.dir = dir;
-    session::result r = session::run(AVRPROG_BIN, o);
+    args.insert(args.begin(), "-s");
+    session::result r =
+        session::run_in_folder(AVRPROG_BIN,
+                               {.args = args, .keys = keys + "q", .dir = dir})
+            .r;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return r;
@@ -84,8 +83,8 @@ command_screen parse(const std::string &screen) {
   return c;
 }
 
-command_screen expect(const char *heading, const std::string &text, int cursor,
-                      const std::string &lines) {
+command_screen expect(const std::string &heading, const std::string &text,
+                      int cursor, const std::string &lines) {
   command_screen c;
   c.heading = heading;
   c.window = text + std::string(40 - text.size(), ' ');
@@ -94,20 +93,15 @@ command_screen expect(const char *heading, const std::string &text, int cursor,
   return c;
 }
 
-const char kWriteFlash[] = "*** WRITE FLASH BUFFER TO FILE ***\n\n";
-const char kReadFlash[] = "*** READ FILE TO FLASH BUFFER ***\n\n";
-const char kWriteEeprom[] = "*** WRITE EEPROM BUFFER TO FILE ***\n\n";
-const char kReadEeprom[] = "*** READ FILE TO EEPROM BUFFER ***\n\n";
-
 TEST(AvrFiles, DefaultNamesAndZeroImages) {
   run_in_dir d;
   session::result r = d.run({}, "3\r\r5\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_EQ(s.size(), 6u);
-  EXPECT_EQ(parse(s[2]), expect(kWriteFlash, "flash90.bin", 11,
+  EXPECT_EQ(parse(s[2]), expect(kWriteFlashFile, "flash90.bin", 11,
                                 "\nWriting to disk...\n"
                                 "Writed 8192 bytes of data\n"));
-  EXPECT_EQ(parse(s[4]), expect(kWriteEeprom, "eeprom90.bin", 12,
+  EXPECT_EQ(parse(s[4]), expect(kWriteEepromFile, "eeprom90.bin", 12,
                                 "\nWriting to disk...\n"
                                 "Writed 512 bytes of data\n"));
   EXPECT_EQ(d.file("flash90.bin"), std::string(8192, '\0'));
@@ -120,7 +114,7 @@ TEST(AvrFiles, CommandLineNameLoadedAndSavedUnderANewName) {
   session::result r = d.run({"prog.bin"}, "2\r\r3" + bs(8) + "out.bin\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "prog.bin", 8,
+  EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "prog.bin", 8,
                                 "\nReading from disk...\n"
                                 "Readed 100 bytes of data\n"));
   EXPECT_EQ(d.file("out.bin"), pattern(100) + std::string(8092, '\xFF'));
@@ -146,10 +140,10 @@ TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
   session::result r = d.run({}, "2" + bs(11) + "new.bin\r\r3\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 5u);
-  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "new.bin", 7,
+  EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "new.bin", 7,
                                 "\nReading from disk...\n"
                                 "Error opening file (new.bin)!\n"));
-  EXPECT_EQ(parse(s[4]), expect(kWriteFlash, "new.bin", 7,
+  EXPECT_EQ(parse(s[4]), expect(kWriteFlashFile, "new.bin", 7,
                                 "\nWriting to disk...\n"
                                 "Writed 8192 bytes of data\n"));
   EXPECT_EQ(d.file("new.bin"), std::string(8192, '\xFF'));
@@ -165,10 +159,10 @@ TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 9u);
   // Only the prompt line's newline follows Esc.
-  EXPECT_EQ(parse(s[2]), expect(kReadFlash, "flash90.", 8, "\n"));
-  EXPECT_EQ(parse(s[4]), expect(kReadEeprom, "eeprom90.binx", 13, "\n"));
-  EXPECT_EQ(parse(s[6]), expect(kWriteFlash, "flash90.bin", 11, "\n"));
-  EXPECT_EQ(parse(s[8]), expect(kWriteEeprom, "eeprom90.bin", 12, "\n"));
+  EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "flash90.", 8, "\n"));
+  EXPECT_EQ(parse(s[4]), expect(kReadEepromFile, "eeprom90.binx", 13, "\n"));
+  EXPECT_EQ(parse(s[6]), expect(kWriteFlashFile, "flash90.bin", 11, "\n"));
+  EXPECT_EQ(parse(s[8]), expect(kWriteEepromFile, "eeprom90.bin", 12, "\n"));
   // No fill happened: the images are still all zero.
   EXPECT_EQ(d.file("f.bin"), std::string(8192, '\0'));
   EXPECT_EQ(d.file("e.bin"), std::string(512, '\0'));
@@ -181,7 +175,7 @@ TEST(AvrFiles, FullDiskIsAFailedSave) {
   session::result r = d.run({}, "5" + bs(12) + "/dev/full\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(parse(s[2]), expect(kWriteEeprom, "/dev/full", 9,
+  EXPECT_EQ(parse(s[2]), expect(kWriteEepromFile, "/dev/full", 9,
                                 "\nWriting to disk...\n"
                                 "Writed 0 bytes of data\n"
                                 "Error writing file (/dev/full)!\n"));
@@ -197,31 +191,20 @@ TEST(AvrFiles, OverlongCommandLineName) {
   session::result r = d.run({name}, "3\r\r");
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(parse(s[2]), expect(kWriteFlash, name.substr(40, 39), 39,
+  EXPECT_EQ(parse(s[2]), expect(kWriteFlashFile, name.substr(40, 39), 39,
                                 "\nWriting to disk...\n"
                                 "Writed 8192 bytes of data\n"));
-  EXPECT_TRUE(exists(d.dir + "/" + name.substr(0, 79)));
+  EXPECT_TRUE(session::exists(d.dir + "/" + name.substr(0, 79)));
 }
 
 TEST(TimingKey, ThirtySecondsOnTheVirtualClock) {
-  session::options o;
-  o.keys = "{\r\rq";
-  o.env = session::virtual_env();
-  session::result r = session::run(AVRPROG_BIN, o);
+  session::result r = programs::avrprog({}, "{\r\rq");
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_EQ(s.size(), 4u);
-  EXPECT_EQ(s[2],
-            "*** TIMING TEST 30000 ms ***\n\n"
-            "> START CHRONO and press <ENTER>!\n"
-            "* TESTING...\n"
-            "* Start:   43223.846154s\n"
-            "* End:     43253.571429s\n"
-            "* Elapsed: 29.725275s\n"
-            "* Error:   -0.9%\n"
-            "> STOP CHRONO!\n"
-            "OK\n"
-            "Press <ENTER>\n");
+  EXPECT_EQ(s[2], screens::timing_test("43223.846154", "43253.571429",
+                                       "29.725275", "-0.9") +
+                      screens::kPressEnter);
 }
 
 TEST(TimingKey, NothingWithoutTheSpeedTest) {

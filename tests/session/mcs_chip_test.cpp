@@ -1,5 +1,5 @@
-// mcsprog driving virtual AT89C51, AT89C52 and AT89C55 parts as a user
-// drives it: menu keys on standard input, images in files, the parts'
+// mcsprog driving virtual AT89C51, AT89C52 and AT89C55 chips as a user
+// drives it: menu keys on standard input, images in files, the chips'
 // memories in a chip file before and after. Every session leaves the
 // socket dead whenever a key is read and puts no supply anywhere but Vcc on
 // pin 40 and 12 V on EA/VPP.
@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "tests/mcs/mcs_session.h"
+#include "tests/session/mcs_session.h"
+#include "tests/util/keys.h"
+#include "tests/util/screens.h"
 
 namespace {
 
+using keys::bs;
+using keys::cmd;
 using mcssession::chip_image;
-using mcssession::cmd;
 using mcssession::expect_safe;
 using mcssession::mcsprog;
 using mcssession::pattern;
@@ -21,9 +24,7 @@ using mcssession::run_options;
 using mcssession::run_result;
 
 const std::string kTimingRefused =
-    "\n\b* ALL03 Error - Timing not OK!!!\nPress <ENTER>\n";
-
-std::string bs(size_t n) { return std::string(n, '\b'); }
+    screens::kMcsTimingError + screens::kPressEnter;
 
 // Loads the named image file (offered as the current name), and saves the
 // image as out.bin, editing the offered name "in.bin".
@@ -38,7 +39,7 @@ size_t non_ff(const std::string &s) {
 }
 
 struct model_case {
-  const char *part;
+  const char *chip;
   std::vector<std::string> args;
   const char *settings_keys;  // the model chosen on the settings screen
   size_t range;
@@ -46,7 +47,7 @@ struct model_case {
 };
 
 void PrintTo(const model_case &c, std::ostream *os) {
-  *os << c.part << (c.settings_keys[0] ? " by settings" : " by option");
+  *os << c.chip << (c.settings_keys[0] ? " by settings" : " by option");
 }
 
 class McsModels : public ::testing::TestWithParam<model_case> {};
@@ -57,8 +58,8 @@ TEST_P(McsModels, ImageLoadedErasedProgrammedVerifiedReadBackAndSaved) {
   run_options ro;
   ro.args = c.args;
   ro.args.push_back("in.bin");
-  ro.chip.part = c.part;
-  ro.chip.code = pattern(mcssession::flash_bytes(c.part), 9);  // not blank
+  ro.chip.name = c.chip;
+  ro.chip.code = pattern(mcssession::flash_bytes(c.chip), 9);  // not blank
   ro.files["in.bin"] = image;
   run_result o =
       mcsprog(std::string(c.settings_keys) + kLoad + cmd('e') + cmd('b') +
@@ -77,7 +78,7 @@ TEST_P(McsModels, ImageLoadedErasedProgrammedVerifiedReadBackAndSaved) {
   EXPECT_EQ(o.file("out.bin"), image);
   EXPECT_EQ(o.chip.code.substr(0, c.range), image);
   EXPECT_EQ(o.chip.code.substr(c.range),
-            std::string(mcssession::flash_bytes(c.part) - c.range, '\xff'));
+            std::string(mcssession::flash_bytes(c.chip) - c.range, '\xff'));
   if (c.range == 12288) {  // the upper 4 KB at their own addresses
     ASSERT_NE(image.substr(0x2000, 0x1000), image.substr(0, 0x1000));
     EXPECT_EQ(o.chip.code.substr(0x2000, 0x1000), image.substr(0x2000));
@@ -93,25 +94,22 @@ INSTANTIATE_TEST_SUITE_P(
                       model_case{"at89c52", {"-51"}, "tbq\r", 8192, 2},
                       model_case{"at89c55", {}, "tcq\r", 12288, 5}));
 
-TEST(McsChip, SignatureOfEveryPart) {
+TEST(McsChip, SignatureOfEveryChip) {
   struct {
-    const char *part, *sig;
+    const char *chip, *sig;
   } cases[] = {{"at89c51", "1e 51 ff"},    {"at89c52", "1e 52 ff"},
                {"at89c55", "1e 55 ff"},    {"at89c51-5v", "1e 51 05"},
                {"at89c52-5v", "1e 52 05"}, {"at89c55-5v", "1e 55 05"}};
   for (const auto &c : cases) {
     run_options ro;
     ro.args = {"-s"};
-    ro.chip.part = c.part;
+    ro.chip.name = c.chip;
     run_result o = mcsprog(cmd('s') + "q", ro);
     expect_safe(o);
-    std::string s = c.sig;
-    EXPECT_TRUE(
-        o.has("*** READ SIGNATURE ***\n\nInsert AT89C5x and press "
-              "<ENTER>\nREADING...\nSignature[0]=" +
-              s.substr(0, 2) + "\nSignature[1]=" + s.substr(3, 2) +
-              "\nSignature[2]=" + s.substr(6, 2) + "\nOK\nPress <ENTER>\n"))
-        << c.part << o.r.out;
+    EXPECT_TRUE(o.has("*** READ SIGNATURE ***\n\n" + screens::kMcsInsert +
+                      "READING...\n" + screens::signature_lines(c.sig) +
+                      "OK\n" + screens::kPressEnter))
+        << c.chip << o.r.out;
   }
 }
 
@@ -120,7 +118,7 @@ TEST(McsChip, LockBitsTwoAndThreeThenEraseClearsThem) {
   ro.chip.code = pattern(8192, 2);
   ro.trace = true;
   ro.args = {"-51"};
-  ro.chip.part = "at89c51";
+  ro.chip.name = "at89c51";
   run_result o = mcsprog("kceq\r" + cmd('i') + cmd('v') + cmd('e') + "q", ro);
   expect_safe(o);
   EXPECT_TRUE(
@@ -152,7 +150,7 @@ TEST(McsChip, FiveVoltProgramming) {
   std::string image = pattern(64, 1);
   run_options ro;
   ro.args = {"-5v", "in.bin"};
-  ro.chip.part = "at89c52-5v";
+  ro.chip.name = "at89c52-5v";
   ro.files["in.bin"] = image;
   ro.trace = true;
   std::string keys = kLoad + cmd('e') + cmd('p') + cmd('v') + "q";
@@ -166,8 +164,8 @@ TEST(McsChip, FiveVoltProgramming) {
   for (const auto &p : s)
     EXPECT_FALSE(p.vpp_12v);
 
-  // A 12 V part keeps its bytes when programmed at logic level.
-  ro.chip.part = "at89c52";
+  // A 12 V chip keeps its bytes when programmed at logic level.
+  ro.chip.name = "at89c52";
   o = mcsprog(keys, ro);
   expect_safe(o, true);
   EXPECT_TRUE(o.has("Errors: " + std::to_string(non_ff(image)) + "\nOK\n"));
@@ -179,9 +177,6 @@ TEST(McsChip, FiveVoltProgramming) {
       << o.r.err;
 }
 
-// The 10 ms pulse is beyond the 110 us the datasheet allows a code byte or
-// lock bit write (tGLGH); the part does not take it. Chip erase takes 10 ms
-// in either setting.
 // A 10 ms pulse is far beyond the 110 us that tGLGH allows, but the chips
 // take it: each byte and the lock bit are written, with a warning.
 TEST(McsChip, TenMillisecondPulseOption) {
@@ -232,9 +227,9 @@ TEST(McsChip, WithoutTheSpeedTestOnlyTheReadSideWorks) {
   EXPECT_EQ(o.chip.code.substr(0, 4), std::string("\0\0\0\xff", 4));
 }
 
-TEST(McsChip, PartThatNeverGetsReady) {
+TEST(McsChip, ChipThatNeverGetsReady) {
   run_options ro;
-  ro.chip.part = "at89c52-stuck";
+  ro.chip.name = "at89c52-stuck";
   ro.args = {"in.bin"};
   ro.files["in.bin"] = std::string("\x12\x34", 2);
   run_result o = mcsprog(kLoad + cmd('p') + "kacq\r" + cmd('i') + "q", ro);
@@ -246,7 +241,7 @@ TEST(McsChip, PartThatNeverGetsReady) {
   EXPECT_FALSE(o.has("WRITING LOCK BIT 2"));
   EXPECT_EQ(o.chip.code, std::string(8192, '\xff'));
   EXPECT_EQ(o.chip.locks, 0);
-  // The program cuts the power of a part still busy after its time-out.
+  // The program cuts the power of a chip still busy after its time-out.
   EXPECT_NE(o.r.err.find("power removed during the code byte write cycle"),
             std::string::npos)
       << o.r.err;
@@ -260,7 +255,7 @@ TEST(McsChip, EmptySocket) {
   run_result o =
       mcsprog(cmd('s') + cmd('b') + kLoad + cmd('p') + cmd('v') + "q", ro);
   expect_safe(o);
-  EXPECT_TRUE(o.has("Signature[0]=ff\nSignature[1]=ff\nSignature[2]=ff\n"));
+  EXPECT_TRUE(o.has(screens::signature_lines("ff ff ff")));
   EXPECT_TRUE(o.has("Flash is blank\nOK\n"));
   EXPECT_TRUE(o.has("Address: 0fff\r\nOK\n"));  // nothing to time out on
   EXPECT_TRUE(
@@ -275,7 +270,7 @@ TEST(McsChip, TwelveVoltsOnlyWhereTheChipIsWritten) {
     ro.args = {"-51", "in.bin"};
     if (five)
       ro.args.push_back("-5v");
-    ro.chip.part = five ? "at89c51-5v" : "at89c51";
+    ro.chip.name = five ? "at89c51-5v" : "at89c51";
     ro.files["in.bin"] = pattern(32, 7);
     ro.trace = true;
     run_result o = mcsprog(kLoad + "kaq\r" + cmd('b') + cmd('v') + cmd('s') +

@@ -4,15 +4,16 @@
 
 #include <string>
 
-#include "tests/mcs/mcs_session.h"
+#include "tests/session/mcs_session.h"
+#include "tests/util/keys.h"
+#include "tests/util/screens.h"
 
 namespace {
 
+using keys::bs;
 using mcssession::mcsprog;
 using mcssession::run_options;
 using mcssession::run_result;
-
-std::string bs(size_t n) { return std::string(n, '\b'); }
 
 // The file prompt offers the name confirmed last ("img" from the command
 // line at first); these keys replace it with another name.
@@ -61,8 +62,8 @@ TEST(McsFiles, HeadingsAndTheOfferedName) {
   run_result o = files_session("2\r\r3\r\r", ro);
   std::vector<std::string> s = session::screens(o.r.out);
   ASSERT_GE(s.size(), 5u);
-  const std::string read_heading = "*** READ FILE TO FLASH BUFFER ***\n\n";
-  const std::string save_heading = "*** WRITE FLASH BUFFER TO FILE ***\n\n";
+  const std::string &read_heading = screens::kReadFlashFile;
+  const std::string &save_heading = screens::kWriteFlashFile;
   EXPECT_EQ(s[2].substr(0, read_heading.size()), read_heading);
   EXPECT_NE(s[2].find("ENTER FILE NAME:  "), std::string::npos);
   EXPECT_EQ(s[4].substr(0, save_heading.size()), save_heading);

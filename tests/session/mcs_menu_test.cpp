@@ -6,63 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/util/programs.h"
+#include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
 
-const char kUsage[] =
-    "use: mcsprog [<option>] [<file_name>]\n"
-    "option\n"
-    " -L, -l        enable 10ms programming pulse (default 100us)\n"
-    " -s, -S        skip processor speed test\n"
-    " -51, -52 -55  set microcontroller type\n"
-    " -5v, -5V      set programming voltage to 5V\n"
-    " -12v, -12V    set programming voltage to 12V\n"
-    " -h, -H        display this screen\n"
-    " -bxxx, -Bxxx  set all03 base address\n";
+using programs::mcsprog;
 
-std::string settings_line(int model, int vpp, const char *pulse) {
-  return "Model: 89C5" + std::to_string(model) +
-         "  Programming voltage (Vpp): " + std::to_string(vpp) +
-         "V  Programming pulse (Tp): " + pulse + "\n";
-}
+using screens::kMcsUsage;
+using screens::mcs_settings;
 
+// The menu as it is printed, after its clear.
 std::string menu(int model = 2, int vpp = 12, const char *pulse = "100us") {
-  return "\33[2J"
-         "------------------------------------------\n"
-         "-- ALL03 - AT89C5x PROGRAMMING MODULE ----\n"
-         "---------------------V 1.0----by Vuko-----\n"
-         "\n" +
-         settings_line(model, vpp, pulse) +
-         "\n"
-         "    Menu:\n"
-         "2 - Read file\n"
-         "3 - Save file\n"
-         "6 - Edit base address\n"
-         "B - Blank check\n"
-         "R - Read flash\n"
-         "P - Program flash\n"
-         "I - Write lock bits\n"
-         "S - Read signature\n"
-         "E - Erase\n"
-         "K - Edit lock bits\n"
-         "V - Verify flash\n"
-         "T - Change model\n"
-         "\n"
-         "Q - Quit\n"
-         "\n"
-         "Enter command: ";
-}
-
-session::result mcsprog(std::vector<std::string> args, const std::string &keys,
-                        std::map<std::string, std::string> env = {}) {
-  session::options o;
-  o.args = std::move(args);
-  o.keys = keys;
-  o.env = session::virtual_env();
-  for (const auto &kv : env)
-    o.env[kv.first] = kv.second;
-  return session::run(MCSPROG_BIN, o);
+  return screens::kClear + screens::mcs_menu(model, vpp, pulse);
 }
 
 TEST(McsMenu, StartsOnTheVirtualCardAndQuits) {
@@ -81,7 +38,7 @@ TEST(McsMenu, UsageTextEndsWithStatusOne) {
                                              {"-55", "x.bin", "-h"}}) {
     session::result r = mcsprog(args, "");
     EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_EQ(r.out, kUsage) << args[0];
+    EXPECT_EQ(r.out, kMcsUsage) << args[0];
     EXPECT_EQ(r.err, "");
   }
 }
@@ -101,27 +58,6 @@ TEST(McsMenu, OptionsShowInTheSettingsLine) {
   for (const auto &c : cases) {
     session::result r = mcsprog(c.args, "q");
     EXPECT_EQ(r.out, menu(c.model, c.vpp, c.pulse) + "q\n") << c.args[1];
-  }
-}
-
-TEST(McsMenu, NoCardIsReportedAndTheMenuStillOffered) {
-  struct {
-    std::vector<std::string> args;
-    std::map<std::string, std::string> env;
-    const char *base;
-  } cases[] = {
-      {{"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
-      {{"-s", "-b300", "-B2e0"}, {}, "0300"},
-      {{"-s", "-b12345"}, {}, "2345"},
-  };
-  for (const auto &c : cases) {
-    session::result r = mcsprog(c.args, "xq\rq", c.env);
-    EXPECT_EQ(r.status, 0) << c.base;
-    EXPECT_EQ(r.out,
-              std::string("\n\b* ALL03 Error - Programmer not found at base "
-                          "address=") +
-                  c.base + "!!!\nPress <ENTER>\n" + menu() + "q\n")
-        << c.base;
   }
 }
 
@@ -154,34 +90,22 @@ TEST(McsMenu, SettingsScreenChangesTheSettingsLine) {
   EXPECT_EQ(r.status, 0);
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_EQ(s.size(), 10u);
-  const std::string options =
-      "\n"
-      "A) 89C51     B) 89C52    C) 89C55\n"
-      "D) Vpp=5V    E) Vpp=12V\n"
-      "F) Tp=100us  G) Tp=10ms\n"
-      "\n"
-      "Q) QUIT\n"
-      "\n"
-      "Enter command: ";
-  EXPECT_EQ(s[2], "*** EDIT MODEL -  Vpp - Tp ***\n\n" +
-                      settings_line(2, 12, "100us") + options + "c\n");
-  EXPECT_EQ(s[5], "*** EDIT MODEL -  Vpp - Tp ***\n\n" +
-                      settings_line(5, 5, "10ms") + options + "H\n");
-  const std::string now = "*** EDIT MODEL -  Vpp - Tp ***\n\n" +
-                          settings_line(5, 5, "10ms") + options;
+  EXPECT_EQ(s[2], mcs_settings(2, 12, "100us") + "c\n");
+  EXPECT_EQ(s[5], mcs_settings(5, 5, "10ms") + "H\n");
+  const std::string now = mcs_settings(5, 5, "10ms");
   EXPECT_EQ(s[6], now + "7\n");  // H and 7 change nothing
   EXPECT_EQ(s[7], now);          // Enter is not echoed
   EXPECT_EQ(s[8], now + "q\nPress <ENTER>\n");
-  EXPECT_EQ(s[9], menu(5, 5, "10ms").substr(4) + "q\n");
+  EXPECT_EQ(s[9], screens::mcs_menu(5, 5, "10ms") + "q\n");
 }
 
 TEST(McsMenu, LockBitEditorKeepsItsWishesAcrossCommands) {
   session::result r = mcsprog({"-s"}, "kazq\rk" + std::string("q\rq"));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_EQ(s.size(), 8u);
-  const std::string head =
-      "*** EDIT LOCK BITS ***\n\nLock bits:\n\nLOCK BIT 1= 1\nLOCK BIT "
-      "2= 1\nLOCK BIT 3= 1\n\nA) LOCK BIT 1 <- 0     B";
+  // The screen as far as its second choice's key.
+  std::string head = screens::mcs_lock_editor(1, 1, 1);
+  head.resize(head.find("B)") + 1);
   EXPECT_EQ(s[2].substr(0, head.size()), head);
   EXPECT_NE(s[3].find("LOCK BIT 1= 0\n"), std::string::npos);
   EXPECT_NE(s[3].find("Enter command: z\n"), std::string::npos);
@@ -191,14 +115,13 @@ TEST(McsMenu, LockBitEditorKeepsItsWishesAcrossCommands) {
 TEST(McsMenu, HiddenKeysRunTheTimingTestAndTheRegisterDump) {
   session::result r = mcsprog({}, "{\r\r}\r6q\rq");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("*** TIMING TEST 30000 ms ***"), std::string::npos);
+  EXPECT_NE(r.out.find(screens::kTimingTestHeading), std::string::npos);
   EXPECT_NE(r.out.find("> STOP CHRONO!\nOK\nPress <ENTER>\n"),
             std::string::npos);
-  EXPECT_NE(r.out.find("Dump ALL03 registers...\nid=e0  data=00  --  id=f0  "
-                       "data=ff\n"),
+  EXPECT_NE(r.out.find(screens::kDumpHeading +
+                       "id=e0  data=00  --  id=f0  data=ff\n"),
             std::string::npos);
-  EXPECT_NE(r.out.find("**** EDIT BASE ADDRESS ****\n\nBASE ADDRESS: 02e0"),
-            std::string::npos);
+  EXPECT_NE(r.out.find(screens::base_editor_head("02e0")), std::string::npos);
   EXPECT_EQ(r.err, "");
 }
 

@@ -4,63 +4,24 @@
 
 #include <string>
 
+#include "tests/util/programs.h"
+#include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
 
-const char kUsage[] =
-    "use: avrprog [<option>] [<file_name>]\n"
-    "option:\n"
-    " -s, -S        skip processor speed test\n"
-    " -h, -H        display this screen\n"
-    " -bxxx, -Bxxx  set all03 base address\n";
+using programs::avrprog;
 
-const char kMenu[] =
-    "\33[2J"
-    "------------------------------------------------\n"
-    "-- ALL03 - AT90S8515 PROGRAMMING MODULE --------\n"
-    "----------------------by Vuko - Ver 1.0---------\n"
-    "\n"
-    "    Menu:\n"
-    "\n"
-    "2 - Read flash file           4 - Read eeprom file\n"
-    "3 - Save flash file           5 - Save eeprom file\n"
-    "6 - Edit base address\n"
-    "B - Blank check flash         Z - Blank check eeprom\n"
-    "R - Read flash                O - Read eeprom\n"
-    "P - Program flash             F - Program eeprom\n"
-    "L - Read fuse & lock bits\n"
-    "I - Write lock bits           X - Write fuse bits\n"
-    "S - Read signature\n"
-    "E - Erase\n"
-    "K - Edit fuse and lock bits\n"
-    "V - Verify flash              U - Verify eeprom\n"
-    "Q - quit\n"
-    "\n"
-    "Enter command: ";
+using screens::avr_not_found;
+using screens::kAvrUsage;
 
-session::result avrprog(std::vector<std::string> args, const std::string &keys,
-                        std::map<std::string, std::string> env = {}) {
-  session::options o;
-  o.args = std::move(args);
-  o.keys = keys;
-  o.env = session::virtual_env();
-  for (const auto &kv : env)
-    o.env[kv.first] = kv.second;
-  return session::run(AVRPROG_BIN, o);
-}
-
-std::string not_found(const char *base) {
-  return std::string(
-             "\n\b* ALL03 Error - Programmer not found at base "
-             "address=") +
-         base + "!\nPress <ENTER>\n";
-}
+// The menu as it is printed, after its clear.
+const std::string kMenu = screens::kClear + screens::kAvrMenu;
 
 TEST(Startup, MenuOnTheVirtualCardAndQuit) {
   session::result r = avrprog({}, "q");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string("TESTING SPEED...\nTIMER OK\n") + kMenu + "q\n");
+  EXPECT_EQ(r.out, "TESTING SPEED...\nTIMER OK\n" + kMenu + "q\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -69,42 +30,54 @@ TEST(Startup, UsageTextEndsWithStatusOne) {
            {"-h"}, {"-H"}, {"-s", "-h"}, {"-h", "-s"}, {"x.bin", "-h"}}) {
     session::result r = avrprog(args, "");
     EXPECT_EQ(r.status, 1) << args[0];
-    EXPECT_EQ(r.out, kUsage) << args[0];
+    EXPECT_EQ(r.out, kAvrUsage) << args[0];
     EXPECT_EQ(r.err, "");
   }
 }
 
 TEST(Startup, SkippedSpeedTest) {
   session::result r = avrprog({"-S"}, "q");
-  EXPECT_EQ(r.out, std::string(kMenu) + "q\n");
+  EXPECT_EQ(r.out, kMenu + "q\n");
 }
 
+// Either program reports a card that does not answer at its base address,
+// then offers the menu all the same.
 TEST(Startup, NoCardIsReportedAndTheMenuStillOffered) {
   // An empty bus, and a base address the virtual card is not jumpered to.
   struct {
+    const char *program;
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
     const char *base;
   } cases[] = {
-      {{"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
-      {{"-s", "-b300"}, {}, "0300"},
-      {{"-s", "-b300", "-B2e0"}, {}, "0300"},  // the leftmost wins
-      {{"-s", "-b12345"}, {}, "2345"},         // low 16 bits
-      {{"-s", "-B0x300"}, {}, "0300"},
-      {{"-s"}, {{"ALL03_CARD_BASE", "300"}}, "02e0"},
+      {"avrprog", {"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
+      {"avrprog", {"-s", "-b300"}, {}, "0300"},
+      {"avrprog", {"-s", "-b300", "-B2e0"}, {}, "0300"},  // the leftmost wins
+      {"avrprog", {"-s", "-b12345"}, {}, "2345"},         // low 16 bits
+      {"avrprog", {"-s", "-B0x300"}, {}, "0300"},
+      {"avrprog", {"-s"}, {{"ALL03_CARD_BASE", "300"}}, "02e0"},
+      {"mcsprog", {"-s"}, {{"ALL03_CARD", "none"}}, "02e0"},
+      {"mcsprog", {"-s", "-b300", "-B2e0"}, {}, "0300"},
+      {"mcsprog", {"-s", "-b12345"}, {}, "2345"},
   };
   for (const auto &c : cases) {
     // Keys before Enter are dropped while "Press <ENTER>" waits.
-    session::result r = avrprog(c.args, "xq\rq", c.env);
-    EXPECT_EQ(r.status, 0) << c.base;
-    EXPECT_EQ(r.out, not_found(c.base) + kMenu + "q\n") << c.base;
+    bool avr = std::string(c.program) == "avrprog";
+    session::result r = avr ? avrprog(c.args, "xq\rq", c.env)
+                            : programs::mcsprog(c.args, "xq\rq", c.env);
+    std::string shown = avr ? avr_not_found(c.base) + kMenu
+                            : screens::not_found(c.base) +
+                                  screens::kPressEnter + screens::kClear +
+                                  screens::mcs_menu();
+    EXPECT_EQ(r.status, 0) << c.program << " " << c.base;
+    EXPECT_EQ(r.out, shown + "q\n") << c.program << " " << c.base;
   }
 }
 
 TEST(Startup, BaseOptionWithoutANumberLeavesTheBase) {
   for (const char *arg : {"-b", "-Bzz", "-b "}) {
     session::result r = avrprog({"-s", arg}, "q");
-    EXPECT_EQ(r.out, std::string(kMenu) + "q\n") << arg;
+    EXPECT_EQ(r.out, kMenu + "q\n") << arg;
   }
 }
 
@@ -120,29 +93,22 @@ TEST(Startup, MenuKeysEchoAndAskForEnter) {
 }
 
 TEST(Startup, EndOfInputLeavesTheSocketIdle) {
-  session::options o;
-  o.args = {"-s"};
-  o.env = session::virtual_env();
-  o.dir = session::temp_dir();
-  o.env["ALL03_TRACE"] = o.dir + "/trace";
-  session::result r = session::run(AVRPROG_BIN, o);
+  session::folder_result f =
+      session::run_in_folder(AVRPROG_BIN, {.args = {"-s"}, .trace = "trace"});
+  const session::result &r = f.r;
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.status, 1);
   EXPECT_NE(r.err.find("input ended"), std::string::npos) << r.err;
   // The last thing on the bus is init_h: ... Vcc level code 15 to 0xE7.
-  std::string t = session::read_file(o.dir + "/trace");
+  const std::string &t = f.trace;
   EXPECT_EQ(t.substr(t.size() - 24), "out 02e0 e7\nout 02e2 0f\n");
 }
 
 TEST(Startup, TraceHasOneLinePerAccess) {
-  session::options o;
-  o.args = {"-s"};
-  o.keys = "q";
-  o.env = session::virtual_env();
-  o.dir = session::temp_dir();
-  o.env["ALL03_TRACE"] = o.dir + "/trace";
-  session::run(AVRPROG_BIN, o);
-  std::string t = session::read_file(o.dir + "/trace");
+  std::string t =
+      session::run_in_folder(AVRPROG_BIN,
+                             {.args = {"-s"}, .keys = "q", .trace = "trace"})
+          .trace;
   // init_h (44 accesses), then test_base_address: init_h and 23 reads.
   EXPECT_EQ(t.substr(0, 24), "out 02e0 e8\nout 02e2 00\n");
   EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 44 + 44 + 46);
@@ -158,17 +124,13 @@ TEST(Startup, BadSettingsAreRefusedBeforeAnyPortAccess) {
       {"ALL03_CHIP", "at89c2051"},
   };
   for (const auto &b : bad) {
-    session::options o;
-    o.keys = "q";
-    o.env = session::virtual_env();
-    o.env[b.first] = b.second;
-    o.dir = session::temp_dir();
-    o.env["ALL03_TRACE"] = o.dir + "/trace";
-    session::result r = session::run(AVRPROG_BIN, o);
-    EXPECT_EQ(r.status, 2) << b.first;
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find(b.first), std::string::npos) << r.err;
-    EXPECT_EQ(session::read_file(o.dir + "/trace"), "") << b.first;
+    session::folder_result f = session::run_in_folder(
+        AVRPROG_BIN,
+        {.keys = "q", .env = {{b.first, b.second}}, .trace = "trace"});
+    EXPECT_EQ(f.r.status, 2) << b.first;
+    EXPECT_EQ(f.r.out, "");
+    EXPECT_NE(f.r.err.find(b.first), std::string::npos) << f.r.err;
+    EXPECT_EQ(f.trace, "") << b.first;
   }
 }
 
@@ -191,24 +153,21 @@ TEST(Startup, ChipFileThatCannotServeIsRefusedAndKept) {
       {"avrprog", AVRPROG_BIN, "/dev/full", "", "not a file of a virtual chip"},
   };
   for (const auto &c : cases) {
-    session::options o;
-    o.args = {"-s"};
-    o.keys = "q";
-    o.env = session::virtual_env();
-    o.dir = session::temp_dir();
-    std::string path = c.name[0] == '/' ? c.name : o.dir + "/" + c.name;
+    session::folder_options o = {
+        .args = {"-s"}, .keys = "q", .chip_file = c.name};
     if (!c.content.empty())
-      session::write_file(path, c.content);
-    o.env["ALL03_CHIP_FILE"] = path;
-    session::result r = session::run(c.bin, o);
+      o.files[c.name] = c.content;
+    session::folder_result f = session::run_in_folder(c.bin, o);
+    const session::result &r = f.r;
     EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_EQ(r.err.find(std::string(c.program) + ": ALL03_CHIP_FILE=" + path),
+    EXPECT_EQ(r.err.find(std::string(c.program) +
+                         ": ALL03_CHIP_FILE=" + f.path(c.name)),
               0u)
         << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     if (!c.content.empty()) {
-      EXPECT_EQ(session::read_file(path), c.content) << c.name;
+      EXPECT_EQ(f.file(c.name), c.content) << c.name;
     }
   }
 }

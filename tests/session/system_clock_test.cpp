@@ -24,8 +24,6 @@ TEST_P(SystemClock, ImageErasedProgrammedAndVerified) {
   const program_case &c = GetParam();
   std::string bin =
       std::string(c.program) == "avrprog" ? AVRPROG_BIN : MCSPROG_BIN;
-  if (bin.empty())
-    GTEST_SKIP() << "no " << c.program;
   std::string image(1536, '\xff');
   for (size_t i = 0; i < image.size(); i++)
     image[i] = (char)((i * 37 + i / 256) & 0xFF);

@@ -1,4 +1,4 @@
-// The virtual AT89C5x parts against their datasheets' programming mode,
+// The virtual AT89C5x chips against their datasheets' programming mode,
 // driven register by register through the virtual card with a clock the
 // test moves.
 #include "sim/at89c5x.h"
@@ -156,8 +156,8 @@ class programmer {
 
 struct At89 : ::testing::Test {
   void SetUp() override { sim::clear_events(); }
-  // A part in the socket, in programming mode, 12 V on EA/VPP for the 12 V
-  // parts and logic high for the -5 parts.
+  // A chip in the socket, in programming mode, 12 V on EA/VPP for the 12 V
+  // chips and logic high for the -5v chips.
   void insert(const char *name, bool enter = true) {
     prog.power_off();
     chip = sim::at89c5x(*sim::find_at89_part(name));
@@ -178,7 +178,7 @@ struct At89 : ::testing::Test {
   programmer prog{card};
 };
 
-TEST_F(At89, SignatureOfEveryPart) {
+TEST_F(At89, SignatureOfEveryChip) {
   struct {
     const char *name;
     int sig[3];
@@ -229,7 +229,7 @@ TEST_F(At89, NothingIsDrivenOutsideProgrammingMode) {
   EXPECT_EQ(prog.read_byte(0), 0xFF);
 }
 
-TEST_F(At89, TwelveVoltPartIgnoresAWriteAtLogicLevel) {
+TEST_F(At89, TwelveVoltChipIgnoresAWriteAtLogicLevel) {
   insert("at89c52", false);
   prog.enter();  // EA/VPP at logic high only
   prog.wait_us(20);
@@ -240,7 +240,7 @@ TEST_F(At89, TwelveVoltPartIgnoresAWriteAtLogicLevel) {
   EXPECT_EQ(damage(), 0);
 }
 
-TEST_F(At89, LowVoltagePartProgramsAtLogicHighAndIsHarmedBy12V) {
+TEST_F(At89, LowVoltageChipProgramsAtLogicHighAndIsHarmedBy12V) {
   insert("at89c51-5v");
   EXPECT_TRUE(prog.write_byte(0x10, 0x42));
   EXPECT_EQ(chip.code(0x10), 0x42);
@@ -265,7 +265,7 @@ TEST_F(At89, TwelveVoltsOnAnyOtherPinIsDamage) {
     prog.vhh_pin(p, 0);
   }
   sim::clear_events();
-  insert("at89c52");  // 12 V on EA/VPP of a 12 V part is its purpose
+  insert("at89c52");  // 12 V on EA/VPP of a 12 V chip is its purpose
   EXPECT_EQ(damage(), 0);
 }
 
@@ -324,7 +324,7 @@ TEST_F(At89, ChipEraseNeedsTenMillisecondsAndClearsLockBits) {
   }
 }
 
-TEST_F(At89, AddressesWrapAtEachPartsAddressLines) {
+TEST_F(At89, AddressesWrapAtEachChipsAddressLines) {
   struct {
     const char *name;
     unsigned written, lands;
@@ -465,7 +465,7 @@ TEST_F(At89, DataPollingGivesTheComplementOfBit7) {
   EXPECT_EQ(prog.read_byte(0x50), 0x35);
 }
 
-TEST_F(At89, StuckPartNeverGetsReady) {
+TEST_F(At89, StuckChipNeverGetsReady) {
   insert("at89c52-stuck");
   EXPECT_EQ(prog.read_pin(14), 1);
   EXPECT_FALSE(prog.write_byte(0x10, 0x00, 100));

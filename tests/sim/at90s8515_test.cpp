@@ -5,18 +5,15 @@
 #include "sim/at90s8515.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "sim/card.h"
 #include "sim/chip_file.h"
 #include "sim/events.h"
+#include "tests/util/session.h"
 
 namespace {
 
@@ -580,7 +577,7 @@ TEST(At90s8515Abuse, TwelveVoltsOnAnUnpoweredChipsPinIsDamageToo) {
   EXPECT_EQ(damage(), 2);  // once each time it happens
 }
 
-// --- The faulty part -----------------------------------------------------
+// --- The faulty chip -----------------------------------------------------
 
 TEST(At90s8515Stuck, NeverGetsReadyAndWritesNothing) {
   bench b(true);
@@ -597,24 +594,12 @@ TEST(At90s8515Stuck, NeverGetsReadyAndWritesNothing) {
 
 // --- Chip file -----------------------------------------------------------
 
-std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string temp_path(const char *name) {
-  char dir[] = "/tmp/at90s8515-test-XXXXXX";
-  return std::string(mkdtemp(dir)) + "/" + name;
-}
-
 TEST(At90s8515File, MissingFileIsCreatedBlankAndKeepsChanges) {
-  std::string path = temp_path("chip");
+  std::string path = session::temp_dir() + "/chip";
   char error[200];
   sim::at90s8515 chip;
   ASSERT_TRUE(chip.keep_in(path.c_str(), error, sizeof error)) << error;
-  std::string blank = slurp(path);
+  std::string blank = session::read_file(path);
   ASSERT_EQ(blank.size(), strlen("all03 virtual chip at90s8515 8706\n") + 8706);
   EXPECT_EQ(blank.substr(0, 34), "all03 virtual chip at90s8515 8706\n");
   EXPECT_EQ(chip.mem().fuses, 0xDF);

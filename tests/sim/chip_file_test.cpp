@@ -4,44 +4,34 @@
 #include "sim/chip_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "sim/catalogue.h"
+#include "tests/util/session.h"
 
 namespace {
 
-std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string fresh_dir() {
-  char dir[] = "/tmp/chip-file-test-XXXXXX";
-  return mkdtemp(dir);
-}
+using session::read_file;
+using session::temp_dir;
 
 const std::string kHeader = "all03 virtual chip at89c51 4\n";
 
 TEST(ChipFile, MissingFileIsCreatedWithTheBlankChip) {
-  std::string path = fresh_dir() + "/chip";
+  std::string path = temp_dir() + "/chip";
   char data[4] = {'\xff', '\xff', '\xff', '\x00'}, error[200];
   sim::chip_file f;
   ASSERT_TRUE(f.open(path.c_str(), "at89c51", data, 4, error, sizeof error));
-  EXPECT_EQ(slurp(path), kHeader + std::string(data, 4));
+  EXPECT_EQ(read_file(path), kHeader + std::string(data, 4));
   data[0] = 0x12;
   f.save(data);
-  EXPECT_EQ(slurp(path), kHeader + std::string(data, 4));
+  EXPECT_EQ(read_file(path), kHeader + std::string(data, 4));
 }
 
 TEST(ChipFile, FileOfTheChipIsLoaded) {
-  std::string path = fresh_dir() + "/chip";
+  std::string path = temp_dir() + "/chip";
   std::ofstream(path, std::ios::binary) << kHeader << "abcd";
   char data[4] = {}, error[200];
   sim::chip_file f;
@@ -50,7 +40,7 @@ TEST(ChipFile, FileOfTheChipIsLoaded) {
 }
 
 TEST(ChipFile, AnythingElseIsRefusedAndNeverWritten) {
-  std::string dir = fresh_dir();
+  std::string dir = temp_dir();
   const struct {
     const char *what;
     std::string path;
@@ -87,7 +77,7 @@ TEST(ChipFile, AnythingElseIsRefusedAndNeverWritten) {
     EXPECT_EQ(std::string(data, 4), std::string("\1\2\3\4", 4)) << c.what;
     f.save(data);  // a refused file is never written
     if (c.content) {
-      EXPECT_EQ(slurp(c.path), c.content) << c.what;
+      EXPECT_EQ(read_file(c.path), c.content) << c.what;
     }
   }
   struct stat st;
@@ -96,7 +86,7 @@ TEST(ChipFile, AnythingElseIsRefusedAndNeverWritten) {
 
 // Every model keeps its chips' files under the same policy.
 TEST(ChipFile, EveryChipRefusesAnotherChipsFile) {
-  std::string path = fresh_dir() + "/other";
+  std::string path = temp_dir() + "/other";
   const std::string other = "all03 virtual chip other 3\nxyz";
   for (const char *chip : {"at90s8515", "at90s8515-stuck", "at89c51", "at89c52",
                            "at89c55-5v", "at89c52-stuck"}) {
@@ -110,7 +100,7 @@ TEST(ChipFile, EveryChipRefusesAnotherChipsFile) {
     EXPECT_NE(std::string(error).find("holds another chip (other 3)"),
               std::string::npos)
         << chip << ": " << error;
-    EXPECT_EQ(slurp(path), other) << chip;
+    EXPECT_EQ(read_file(path), other) << chip;
   }
 }
 

@@ -91,4 +91,31 @@ TEST(Settings, RefusedValuesNameTheirVariable) {
   }
 }
 
+TEST(Settings, FaultsPutIn) {
+  sim::settings cfg;
+  std::string error;
+  ASSERT_TRUE(parse({}, &cfg, &error));
+  EXPECT_FALSE(cfg.fault.busy);
+  EXPECT_EQ(cfg.fault.stuck_low | cfg.fault.stuck_high, 0u);
+  EXPECT_EQ(cfg.fault.bad_cell, -1);
+  EXPECT_EQ(cfg.fault.flaky_after, -1);
+  ASSERT_TRUE(parse({{"ALL03_FAULT",
+                      "busy,stuck-low:1,stuck-high:40,bad-cell:0x1f,"
+                      "flaky-card:300,stuck-low:12"}},
+                    &cfg, &error))
+      << error;
+  EXPECT_TRUE(cfg.fault.busy);
+  EXPECT_EQ(cfg.fault.stuck_low, (1ull << 0) | (1ull << 11));
+  EXPECT_EQ(cfg.fault.stuck_high, 1ull << 39);
+  EXPECT_EQ(cfg.fault.bad_cell, 0x1f);
+  EXPECT_EQ(cfg.fault.flaky_after, 300);
+  for (const char *bad :
+       {"", "slow", "busy,", ",busy", "stuck-low", "stuck-low:0",
+        "stuck-low:41", "stuck-high:x", "bad-cell:-1", "flaky-card", "busy:1",
+        "stuck-low:3,stuck-high:3"}) {
+    EXPECT_FALSE(parse({{"ALL03_FAULT", bad}}, &cfg, &error)) << bad;
+    EXPECT_NE(error.find("ALL03_FAULT"), std::string::npos) << error;
+  }
+}
+
 }  // namespace

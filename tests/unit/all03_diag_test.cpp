@@ -6,6 +6,7 @@
 #include "all03/all03.h"
 #include "sim/card.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/util/screens.h"
 
 namespace {
 
@@ -46,25 +47,16 @@ class Editor : public ::testing::Test {
   sim::card card_{0x2E0};
 };
 
-const char kNotFound[] =
-    "\n\b* ALL03 Error - Programmer not found at base address=%04x!!!\n";
-
 std::string not_found(int base) {
-  char s[128];
-  snprintf(s, sizeof s, kNotFound, base);
-  return s;
+  char s[16];
+  snprintf(s, sizeof s, "%04x", base);
+  return screens::not_found(s);
 }
 
 TEST_F(Editor, ScreenLayout) {
   std::string out = run("q");
   EXPECT_EQ(out.substr(0, 4), "\33[2J");
-  EXPECT_NE(out.find("**** EDIT BASE ADDRESS ****\n\nBASE ADDRESS: 02e0\n\n\n"
-                     "0) 0200   1) 0210   2) 0220   3) 0230   \n"
-                     "4) 0240   5) 0250   6) 0260   7) 0270   \n"
-                     "8) 0280   9) 0290   A) 02a0   B) 02b0   \n"
-                     "C) 02c0   D) 02d0   E) 02e0   F) 02f0   "
-                     "\n\nQ) Quit\n\nEnter command: q\n"),
-            std::string::npos)
+  EXPECT_NE(out.find(screens::base_editor("02e0") + "q\n"), std::string::npos)
       << out;
   EXPECT_EQ(out.find("Error"), std::string::npos);
 }
@@ -127,7 +119,7 @@ TEST(Dump, ReadsThirtyTwoRegistersWithoutTheAccessRecord) {
   testing::internal::CaptureStdout();
   dump();
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out.substr(0, 4 + 24), "\33[2JDump ALL03 registers...\n");
+  EXPECT_EQ(out.substr(0, 4 + 24), screens::kClear + screens::kDumpHeading);
   EXPECT_NE(out.find("id=e0  data=01  --  id=f0  data=ff\n"),
             std::string::npos);
   EXPECT_NE(out.find("id=ef  data=ff  --  id=ff  data=ff\n"),

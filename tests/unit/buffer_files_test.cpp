@@ -1,39 +1,38 @@
 // Images to and from files with small fixtures: what the image, the name
 // buffer and the disk hold afterwards, and the lines shown.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/all03ft.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/util/session.h"
 
 namespace {
 
 const char kPrompt[] = "ENTER FILE NAME:  ";
 const std::string kEsc = "\33", kEnter = "\r";
 
-std::string slurp(const std::string &path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using session::exists;
+using session::read_file;
+using session::write_file;
 
-void put(const std::string &path, const std::string &data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << data;
-}
-
-bool exists(const std::string &path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
+std::string run_shell(const std::string &command) {
+  std::string out;
+  FILE *p = popen(command.c_str(), "r");
+  char buf[256];
+  while (p && fgets(buf, sizeof buf, p))
+    out += buf;
+  if (p)
+    pclose(p);
+  return out;
 }
 
 // n bytes that differ from their neighbours and from 0xFF.
@@ -109,7 +108,7 @@ TEST_F(BufferFiles, LoadFillsTheRestWithTheFillByte) {
   };
   for (const load_case &c : cases) {
     std::string data = pattern(c.file_size);
-    put(path(c.file), data);
+    write_file(path(c.file), data);
     set_name(path(c.file));
     std::vector<uint8_t> image(c.image_size, 0x00);
     std::string out = load(&image, kEnter);
@@ -136,23 +135,78 @@ TEST_F(BufferFiles, MissingFileLeavesTheImageBlankAndKeepsTheName) {
   EXPECT_FALSE(exists(name));
   // The confirmed name is offered again next time.
   save(image, kEnter);
-  EXPECT_EQ(slurp(name), std::string(512, '\xFF'));
+  EXPECT_EQ(read_file(name), std::string(512, '\xFF'));
 }
 
-TEST_F(BufferFiles, ReadErrorIsAFailedLoad) {
-  set_name(dir_);  // a directory opens, but cannot be read
+// Names that are no regular file are refused at once, before anything
+// could block on them or take their place; the devices a user names on
+// purpose are read and written in place.
+TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const std::string &name :
+       {dir_, path("fifo"), std::string("/dev/zero")}) {
+    set_name(name);
+    std::vector<uint8_t> image(512, 0x00);
+    EXPECT_EQ(load(&image, kEnter),
+              "\nReading from disk...\nError opening file (" + name + ")!\n");
+    EXPECT_EQ(image_text(image), std::string(512, '\xFF'));
+    EXPECT_EQ(save(image, kEnter),
+              "\nWriting to disk...\nError opening file (" + name + ")!\n");
+  }
+  struct stat st;
+  ASSERT_EQ(stat(path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  set_name("/dev/null");
   std::vector<uint8_t> image(512, 0x00);
-  std::string out = load(&image, kEnter);
+  EXPECT_EQ(load(&image, kEnter),
+            "\nReading from disk...\nReaded 0 bytes of data\n");
+  EXPECT_EQ(save(image, kEnter),
+            "\nWriting to disk...\nWrited 512 bytes of data\n");
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A save that cannot be completed (here the file-size limit, as a full
+// disk would) leaves the old file as it was and no new file beside it.
+TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
+  std::string old = pattern(3000);
+  write_file(path("image.bin"), old);
+  set_name(path("image.bin"));
+  std::vector<uint8_t> image(8192, 0x42);
+  struct rlimit found, small = {1000, 1000};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &found), 0);
+  sighandler_t xfsz = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string out = save(image, kEnter);
+  setrlimit(RLIMIT_FSIZE, &found);
+  signal(SIGXFSZ, xfsz);
   EXPECT_EQ(out,
-            "\nReading from disk...\nReaded 0 bytes of data\n"
-            "Error reading file (" +
-                dir_ + ")!\n");
-  EXPECT_EQ(image_text(image), std::string(512, '\xFF'));
+            "\nWriting to disk...\nWrited 1000 bytes of data\n"
+            "Error writing file (" +
+                path("image.bin") + ")!\nThe file " + path("image.bin") +
+                " is left as it was\n");
+  EXPECT_EQ(read_file(path("image.bin")), old);
+  std::string left = run_shell("ls -A '" + dir_ + "'");
+  EXPECT_EQ(left, "image.bin\n");
+}
+
+// A link stays a link: the file it names is replaced.
+TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
+  write_file(path("target.bin"), "old");
+  ASSERT_EQ(symlink("target.bin", path("link.bin").c_str()), 0);
+  set_name(path("link.bin"));
+  std::vector<uint8_t> image(16, 0x33);
+  EXPECT_EQ(save(image, kEnter),
+            "\nWriting to disk...\nWrited 16 bytes of data\n");
+  EXPECT_EQ(read_file(path("target.bin")), std::string(16, '\x33'));
+  struct stat st;
+  ASSERT_EQ(lstat(path("link.bin").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(BufferFiles, EscTouchesNothing) {
   std::string data = pattern(300);
-  put(path("keep.bin"), data);
+  write_file(path("keep.bin"), data);
   set_name(path("keep.bin"));
   std::vector<uint8_t> image(512, 0x12);
   std::string out = load(&image, "xyz" + kEsc);
@@ -162,20 +216,20 @@ TEST_F(BufferFiles, EscTouchesNothing) {
 
   out = save(image, std::string(3, '\b') + "new" + kEsc);
   EXPECT_EQ(out, "\n");
-  EXPECT_EQ(slurp(path("keep.bin")), data);
+  EXPECT_EQ(read_file(path("keep.bin")), data);
   EXPECT_FALSE(exists(path("keep.new")));
   EXPECT_EQ(std::string(name_), path("keep.bin"));
 }
 
 TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
-  put(path("image.bin"), std::string(10000, 'x'));
+  write_file(path("image.bin"), std::string(10000, 'x'));
   set_name(path("image.bin"));
   std::vector<uint8_t> image(512);
   std::string data = pattern(512);
   std::copy(data.begin(), data.end(), image.begin());
   std::string out = save(image, kEnter);
   EXPECT_EQ(out, "\nWriting to disk...\nWrited 512 bytes of data\n");
-  EXPECT_EQ(slurp(path("image.bin")), data);
+  EXPECT_EQ(read_file(path("image.bin")), data);
 }
 
 TEST_F(BufferFiles, LineEndAndEndOfFileBytesSurvive) {
@@ -184,7 +238,7 @@ TEST_F(BufferFiles, LineEndAndEndOfFileBytesSurvive) {
   image.resize(8192, 0x1A);
   set_name(path("crlf.bin"));
   save(image, kEnter);
-  EXPECT_EQ(slurp(path("crlf.bin")), image_text(image));
+  EXPECT_EQ(read_file(path("crlf.bin")), image_text(image));
   std::vector<uint8_t> back(8192, 0x00);
   std::string out = load(&back, kEnter);
   EXPECT_EQ(out, "\nReading from disk...\nReaded 8192 bytes of data\n");

@@ -118,6 +118,8 @@ struct edit_case {
   int max;
 };
 
+void PrintTo(const edit_case &c, std::ostream *os) { *os << c.name; }
+
 class Scripts : public ::testing::TestWithParam<edit_case> {};
 
 TEST_P(Scripts, TextWindowAndCursor) {

@@ -106,8 +106,8 @@ TEST(Calibration, QuotientBelowOneFails) {
 
 // Trials of exactly 50 ticks are short: each doubles n, and one_ms stays at
 // the 0 set when the calibration began. (Reaching the trial of 2^31 units
-// takes 2^31 - 1024 units before it, seconds on any machine; the test below
-// of the whole run is left to be run by hand.)
+// takes 2^31 - 1024 units before it, so this one stops at the 13th trial;
+// the test below runs the whole of it.)
 TEST(Calibration, TrialsOfFiftyTicksDoubleTheCount) {
   calibrate(5, 100);
   tick_log log;

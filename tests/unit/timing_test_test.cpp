@@ -9,6 +9,7 @@
 #include "support/all03ft.h"
 #include "support/sleep.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/util/screens.h"
 
 namespace {
 
@@ -50,17 +51,9 @@ TEST(TimingTest, ScreenAndThirtyThousandMilliseconds) {
   calibrate_one_unit_per_ms();
   // Keys other than Enter are dropped while it waits.
   run_result r = run_test("ab\r", 786520, 786520 + 546);
-  EXPECT_EQ(r.out,
-            "\33[2J"
-            "*** TIMING TEST 30000 ms ***\n\n"
-            "> START CHRONO and press <ENTER>!\n"
-            "* TESTING...\n"
-            "* Start:   43215.384615s\n"
-            "* End:     43245.384615s\n"
-            "* Elapsed: 30.000000s\n"
-            "* Error:   0.0%\n"
-            "> STOP CHRONO!\n"
-            "OK\n");
+  EXPECT_EQ(r.out, screens::kClear + screens::timing_test("43215.384615",
+                                                          "43245.384615",
+                                                          "30.000000", "0.0"));
   EXPECT_EQ(fake::clears(), 1);
   EXPECT_EQ(fake::keys_left(), 0u);
   ASSERT_EQ(r.units_at_read.size(), 2u);

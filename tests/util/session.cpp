@@ -32,6 +32,11 @@ void write_file(const std::string &path, const std::string &data) {
   f << data;
 }
 
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
 std::map<std::string, std::string> virtual_env() {
   return {{"ALL03_CARD", "virtual"}, {"ALL03_CLOCK", "virtual"}};
 }
@@ -95,6 +100,29 @@ result run(const std::string &program, const options &opt) {
   unlink(out.c_str());
   unlink(err.c_str());
   return r;
+}
+
+folder_result run_in_folder(const std::string &program,
+                            const folder_options &fo) {
+  folder_result out;
+  out.dir = fo.dir.empty() ? temp_dir() : fo.dir;
+  options o;
+  o.args = fo.args;
+  o.keys = fo.keys;
+  o.dir = out.dir;
+  o.env = virtual_env();
+  for (const auto &e : fo.env)
+    o.env[e.first] = e.second;
+  if (!fo.trace.empty())
+    o.env["ALL03_TRACE"] = out.path(fo.trace);
+  if (!fo.chip_file.empty())
+    o.env["ALL03_CHIP_FILE"] = out.path(fo.chip_file);
+  for (const auto &f : fo.files)
+    write_file(out.path(f.first), f.second);
+  out.r = run(program, o);
+  if (!fo.trace.empty())
+    out.trace = out.file(fo.trace);
+  return out;
 }
 
 std::vector<std::string> screens(const std::string &out) {

@@ -33,9 +33,41 @@ result run(const std::string &program, const options &opt);
 std::string temp_dir();
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &data);
+bool exists(const std::string &path);  // a file or folder
 
 // Virtual card and clock, no trace: the environment most sessions want.
 std::map<std::string, std::string> virtual_env();
+
+// A run on the virtual card and clock in a folder of its own, which holds
+// the files the program finds, its port trace and its chip file. Every
+// member has an initializer, so that a designated initializer may name
+// only some of them (GCC warns of the others otherwise).
+struct folder_options {
+  std::vector<std::string> args{};
+  std::string keys{};
+  std::map<std::string, std::string> env{};    // on top of virtual_env()
+  std::map<std::string, std::string> files{};  // put in the folder first
+  std::string trace{};      // ALL03_TRACE, a file of the folder; empty: none
+  std::string chip_file{};  // ALL03_CHIP_FILE, a file of the folder or a
+                            // path from /; empty: none
+  std::string dir{};        // the folder; empty: a fresh one
+};
+
+struct folder_result {
+  result r;
+  std::string dir;
+  std::string trace;  // what the trace file holds
+  // A file of the folder (a name from / as it is).
+  std::string path(const std::string &name) const {
+    return !name.empty() && name[0] == '/' ? name : dir + "/" + name;
+  }
+  std::string file(const std::string &name) const {
+    return read_file(path(name));
+  }
+};
+
+folder_result run_in_folder(const std::string &program,
+                            const folder_options &o);
 
 // Output with each "\33[2J" taken as a screen boundary: the screens shown.
 std::vector<std::string> screens(const std::string &out);

@@ -1,10 +1,12 @@
 // DOS INT 21h, the services the programs use: console input without echo
 // (07h, 08h), the interrupt vectors (25h, 35h), file handles (3Ch-3Fh,
-// 40h, 42h, 44h/00h), the version (30h) and the end with a status (4Ch).
+// 40h, 42h, 44h/00h), deleting and renaming files (41h, 56h), the version
+// (30h) and the end with a status (4Ch).
 // Files are the host's, in the current directory, names as given.
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -122,10 +124,20 @@ void key_input(machine &m, bool check_break) {
   set_reg16(m, UC_X86_REG_AX, (uint16_t)((ax & 0xFF00) | (c & 0xFF)));
 }
 
+// DOS opens files and devices only: a directory (or a FIFO, which would
+// block) is refused as DOS refuses a directory.
+bool openable(const std::string &name) {
+  struct stat st;
+  return stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode) ||
+         S_ISCHR(st.st_mode);
+}
+
 void open_file(machine &m, bool create) {
   uint16_t ax = reg16(m, UC_X86_REG_AX);
   std::string name =
       read_string(m, reg16(m, UC_X86_REG_DS), reg16(m, UC_X86_REG_DX));
+  if (!openable(name))
+    return error(m, ERR_DENIED);
   int flags;
   if (create) {
     flags = O_RDWR | O_CREAT | O_TRUNC;
@@ -146,6 +158,32 @@ void open_file(machine &m, bool create) {
     return error(m, errno_code());
   g_fds[handle] = fd;
   ok(m, (uint16_t)handle);
+}
+
+// Service 41h: the file at DS:DX deleted.
+void delete_file(machine &m) {
+  std::string name =
+      read_string(m, reg16(m, UC_X86_REG_DS), reg16(m, UC_X86_REG_DX));
+  struct stat st;
+  if (stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return error(m, ERR_DENIED);
+  if (unlink(name.c_str()) != 0)
+    return error(m, errno_code());
+  ok(m, 0);
+}
+
+// Service 56h: DS:DX renamed to ES:DI, which must not exist yet.
+void rename_file(machine &m) {
+  std::string from =
+      read_string(m, reg16(m, UC_X86_REG_DS), reg16(m, UC_X86_REG_DX));
+  std::string to =
+      read_string(m, reg16(m, UC_X86_REG_ES), reg16(m, UC_X86_REG_DI));
+  struct stat st;
+  if (stat(to.c_str(), &st) == 0)
+    return error(m, ERR_DENIED);
+  if (rename(from.c_str(), to.c_str()) != 0)
+    return error(m, errno_code());
+  ok(m, 0);
 }
 
 void close_file(machine &m) {
@@ -254,6 +292,8 @@ void int21(machine &m) {
       return close_file(m);
     case 0x3F:
       return read_file(m);
+    case 0x41:
+      return delete_file(m);
     case 0x40:
       return write_file(m);
     case 0x42:
@@ -266,6 +306,8 @@ void int21(machine &m) {
     case 0x49:
     case 0x4A:
       return dos_memory(m);
+    case 0x56:
+      return rename_file(m);
     case 0x4C:
       m.status = ax & 0xFF;
       m.running = false;

@@ -1,48 +1,50 @@
 // mcsprog run as a user runs it, for the session tests: keys on standard
 // input, the virtual chip's memories in a chip file before and after, the
 // port trace, and what the trace says about the supplies of each command.
-#ifndef TESTS_MCS_MCS_SESSION_H
-#define TESTS_MCS_MCS_SESSION_H
+#ifndef TESTS_SESSION_MCS_SESSION_H
+#define TESTS_SESSION_MCS_SESSION_H
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tests/util/port_trace.h"
 #include "tests/util/session.h"
 
 namespace mcssession {
 
-// Flash bytes of each virtual part; its chip file holds them and a byte of
+// Flash bytes of each virtual chip; its chip file holds them and a byte of
 // lock bits (bit n - 1: lock bit n programmed).
-inline size_t flash_bytes(const std::string &part) {
-  if (part.compare(0, 7, "at89c51") == 0)
+inline size_t flash_bytes(const std::string &chip) {
+  if (chip.compare(0, 7, "at89c51") == 0)
     return 4096;
-  if (part.compare(0, 7, "at89c55") == 0)
+  if (chip.compare(0, 7, "at89c55") == 0)
     return 20480;
   return 8192;
 }
 
 struct chip_image {
-  std::string part = "at89c52";
-  std::string code;  // empty: a fresh part
+  std::string name = "at89c52";  // ALL03_CHIP
+  std::string code;              // empty: a fresh chip
   int locks = 0;
 
   std::string header() const {
-    return "all03 virtual chip " + part + " " +
-           std::to_string(flash_bytes(part) + 1) + "\n";
+    return "all03 virtual chip " + name + " " +
+           std::to_string(flash_bytes(name) + 1) + "\n";
   }
   std::string file() const {
     std::string c = code;
-    c.resize(flash_bytes(part), '\xff');
+    c.resize(flash_bytes(name), '\xff');
     return header() + c + (char)locks;
   }
-  static chip_image parse(const std::string &part, const std::string &f) {
+  static chip_image parse(const std::string &name, const std::string &f) {
     chip_image c;
-    c.part = part;
-    size_t h = c.header().size(), n = flash_bytes(part);
+    c.name = name;
+    size_t h = c.header().size(), n = flash_bytes(name);
     EXPECT_EQ(f.substr(0, h), c.header());
     EXPECT_EQ(f.size(), h + n + 1);
     if (f.size() != h + n + 1)
@@ -65,51 +67,36 @@ inline std::string pattern(size_t size, unsigned seed) {
 
 struct run_options {
   std::vector<std::string> args;
-  chip_image chip;  // the part in the socket and what it holds
+  chip_image chip;  // the chip in the socket and what it holds
   bool empty_socket = false;
   bool trace = false;
   std::map<std::string, std::string> files;  // put in the working directory
 };
 
-struct run_result {
-  session::result r;
+struct run_result : session::folder_result {
+  explicit run_result(session::folder_result f)
+      : session::folder_result(std::move(f)) {}
   chip_image chip;  // after the run
-  std::string trace;
-  std::string dir;
-  std::string file(const std::string &name) const {
-    return session::read_file(dir + "/" + name);
-  }
   bool has(const std::string &text) const {
     return r.out.find(text) != std::string::npos;
   }
 };
 
 inline run_result mcsprog(const std::string &keys, const run_options &ro) {
-  session::options o;
-  o.args = ro.args;
-  o.keys = keys;
-  o.dir = session::temp_dir();
-  o.env = session::virtual_env();
-  o.env["ALL03_CHIP"] = ro.empty_socket ? "none" : ro.chip.part;
-  o.env["ALL03_CHIP_FILE"] = o.dir + "/chip";
-  if (ro.trace)
-    o.env["ALL03_TRACE"] = o.dir + "/trace";
+  session::folder_options o = {
+      .args = ro.args,
+      .keys = keys,
+      .env = {{"ALL03_CHIP", ro.empty_socket ? "none" : ro.chip.name}},
+      .files = ro.files,
+      .trace = ro.trace ? "trace" : "",
+      .chip_file = "chip"};
   if (!ro.chip.code.empty() || ro.chip.locks)
-    session::write_file(o.dir + "/chip", ro.chip.file());
-  for (const auto &f : ro.files)
-    session::write_file(o.dir + "/" + f.first, f.second);
-  run_result out;
-  out.dir = o.dir;
-  out.r = session::run(MCSPROG_BIN, o);
+    o.files["chip"] = ro.chip.file();
+  run_result out(session::run_in_folder(MCSPROG_BIN, o));
   if (!ro.empty_socket)
-    out.chip = chip_image::parse(ro.chip.part, out.file("chip"));
-  if (ro.trace)
-    out.trace = out.file("trace");
+    out.chip = chip_image::parse(ro.chip.name, out.file("chip"));
   return out;
 }
-
-// A chip command: its key, Enter for the chip, Enter for the menu.
-inline std::string cmd(char key) { return std::string(1, key) + "\r\r"; }
 
 // What one powered stretch of the trace (a chip command, from Vcc reaching
 // pin 40 to the idle socket) put on the pins.
@@ -123,17 +110,10 @@ struct powered {
 // Vop, Vhh-c and the vop24 paths stay off.
 inline std::vector<powered> powered_stretches(const std::string &trace) {
   std::vector<powered> out;
-  std::istringstream in(trace);
-  std::string dir;
-  unsigned port, value, id = 0, vhh_level = 0;
+  unsigned vhh_level = 0;
   bool on = false;
-  while (in >> dir >> std::hex >> port >> value) {
-    if (dir != "out" || (port != 0x2E0 && port != 0x2E2))
-      continue;
-    if (port == 0x2E0) {
-      id = value;
-      continue;
-    }
+  for (const port_trace::reg &w : port_trace::writes_at(trace, 0x2E0)) {
+    unsigned id = w.id, value = w.value;
     if (id == 0xED) {
       if ((value & 1) && !on)
         out.push_back(powered());
@@ -187,16 +167,9 @@ struct prog_pulse {
 
 inline std::vector<prog_pulse> prog_pulses(const std::string &trace) {
   std::vector<prog_pulse> out;
-  std::istringstream in(trace);
-  std::string dir;
-  unsigned port, value, id = 0, ttl[5] = {0, 0, 0, 0, 0};
-  while (in >> dir >> std::hex >> port >> value) {
-    if (dir != "out" || (port != 0x2E0 && port != 0x2E2))
-      continue;
-    if (port == 0x2E0) {
-      id = value;
-      continue;
-    }
+  unsigned ttl[5] = {0, 0, 0, 0, 0};
+  for (const port_trace::reg &w : port_trace::writes_at(trace, 0x2E0)) {
+    unsigned id = w.id, value = w.value;
     if (id < 0xE0 || id > 0xE4)
       continue;
     bool fell = id == 0xE3 && (ttl[3] & 0x20) && !(value & 0x20) &&

@@ -1,0 +1,77 @@
+// The reports of a command gathered and counted: one line for each place a
+// report is made, with its count against the operations of its kind and the
+// time of the first, written when the command is over.
+#include "sim/report_log.h"
+
+#include <gtest/gtest.h>
+#include <stdarg.h>
+
+#include <string>
+
+#include "tests/util/session.h"
+
+namespace {
+
+using session::read_file;
+
+uint64_t g_now;
+uint64_t now(void) { return g_now; }
+
+// A chip's report during a code byte write.
+void long_pulse(int width_us, ...) {
+  va_list ap;
+  va_start(ap, width_us);
+  sim::chip_report(sim::EV_WARNING, "at89c52", "code byte write", "tGLGH",
+                   "PROG low for %d us", ap);
+  va_end(ap);
+}
+
+// The card's own report, made during no operation.
+void card_fault(int pin) {
+  sim::report(sim::EV_CARD, "one source a pin", "pin %d: short", pin);
+}
+
+TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
+  std::string path = session::temp_dir() + "/log";
+  char error[200];
+  ASSERT_TRUE(sim::report_log_open("prog", path.c_str(), error, sizeof error));
+  sim::set_event_sink(sim::report_log_event);
+  sim::set_event_clock(now);
+  // A command of 2000 writes, 12 of them too long; the card reports twice.
+  for (int i = 0; i < 2000; i++) {
+    g_now = 1000000000ull + i * 1000000ull;
+    sim::operation_done("code byte write");
+    if (i % 100 == 7 && i < 1200)
+      long_pulse(111 + i, 111 + i);
+    if (i == 5 || i == 9)
+      card_fault(30);
+  }
+  EXPECT_EQ(read_file(path), "");  // nothing while the command runs
+  sim::report_log_flush();
+  std::string log = read_file(path);
+  EXPECT_EQ(log,
+            "prog: virtual card: card fault: pin 30: short "
+            "(one source a pin: 2 times, first at 1.005000 s)\n"
+            "prog: virtual card: warning: at89c52: PROG low for 118 us "
+            "(tGLGH: 12 of 2000 code byte writes, first at 1.007000 s)\n");
+  // The next command counts afresh.
+  sim::operation_done("code byte write");
+  g_now = 7000000000ull;
+  long_pulse(200, 200);
+  sim::report_log_close();
+  EXPECT_EQ(read_file(path).substr(log.size()),
+            "prog: virtual card: warning: at89c52: PROG low for 200 us "
+            "(tGLGH: 1 of 1 code byte write, at 7.000000 s)\n");
+  sim::set_event_sink(nullptr);
+  sim::set_event_clock(nullptr);
+}
+
+TEST(ReportLog, AFileThatCannotBeMadeIsRefused) {
+  char error[200] = "";
+  EXPECT_FALSE(
+      sim::report_log_open("prog", "/no/such/dir/log", error, sizeof error));
+  EXPECT_NE(std::string(error).find("ALL03_SIM_LOG=/no/such/dir/log"),
+            std::string::npos);
+}
+
+}  // namespace
