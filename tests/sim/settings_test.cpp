@@ -112,7 +112,9 @@ TEST(Settings, FaultsPutIn) {
   for (const char *bad :
        {"", "slow", "busy,", ",busy", "stuck-low", "stuck-low:0",
         "stuck-low:41", "stuck-high:x", "bad-cell:-1", "flaky-card", "busy:1",
-        "stuck-low:3,stuck-high:3"}) {
+        "stuck-low:3,stuck-high:3", "stuck-low: 5", "stuck-low:+5",
+        "bad-cell:0x", "bad-cell:0x1g", "flaky-card:9999999999",
+        "stuck-low:5 "}) {
     EXPECT_FALSE(parse({{"ALL03_FAULT", bad}}, &cfg, &error)) << bad;
     EXPECT_NE(error.find("ALL03_FAULT"), std::string::npos) << error;
   }
