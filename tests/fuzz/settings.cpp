@@ -40,6 +40,52 @@ bool hex_port(const std::string &v) {
   return strtoul(v.c_str() + i, nullptr, 16) <= 0xFFFF;
 }
 
+// A number of the fault list: decimal, or 0x and hexadecimal digits; up
+// to nine digits.
+bool fault_number(const std::string &v, long *n) {
+  bool hex = v.compare(0, 2, "0x") == 0 || v.compare(0, 2, "0X") == 0;
+  std::string digits = v.substr(hex ? 2 : 0);
+  if (digits.empty() || digits.size() > 9)
+    return false;
+  for (char c : digits)
+    if (!(hex ? isxdigit((unsigned char)c) : isdigit((unsigned char)c)))
+      return false;
+  *n = strtol(digits.c_str(), nullptr, hex ? 16 : 10);
+  return true;
+}
+
+// A comma-separated list of faults, none empty, no pin stuck both ways.
+bool fault_list(const std::string &v) {
+  unsigned long long low = 0, high = 0;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = v.find(',', start);
+    std::string item = v.substr(
+        start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t colon = item.find(':');
+    std::string name = item.substr(0, colon);
+    long n = 0;
+    if (item.size() >= 64)
+      return false;
+    if (name == "busy") {
+      if (colon != std::string::npos)
+        return false;
+    } else if (colon == std::string::npos ||
+               !fault_number(item.substr(colon + 1), &n)) {
+      return false;
+    } else if (name == "stuck-low" || name == "stuck-high") {
+      if (n < 1 || n > 40)
+        return false;
+      (name == "stuck-low" ? low : high) |= 1ull << (n - 1);
+    } else if (name != "bad-cell" && name != "flaky-card") {
+      return false;
+    }
+    if (comma == std::string::npos)
+      return (low & high) == 0;
+    start = comma + 1;
+  }
+}
+
 bool understood(const std::string &name, const std::string &v) {
   if (name == "ALL03_CARD")
     return one_of(v, "virtual", "none", "ports");
@@ -49,7 +95,10 @@ bool understood(const std::string &name, const std::string &v) {
     return one_of(v, "system", "virtual");
   if (name == "ALL03_CHIP")
     return sim::chip_known(v.c_str());
-  if (name == "ALL03_TRACE" || name == "ALL03_CHIP_FILE")
+  if (name == "ALL03_FAULT")
+    return fault_list(v);
+  if (name == "ALL03_TRACE" || name == "ALL03_CHIP_FILE" ||
+      name == "ALL03_SIM_LOG" || name == "ALL03_VCD")
     return !v.empty();
   return true;  // not one of the machine's variables
 }
@@ -79,7 +128,9 @@ void check_program(const char *program) {
   if (!ok) {
     bool named = false;
     for (const auto &e : g_env) {
-      std::string said = e.first + "=" + e.second;
+      // The fault list names the item it did not understand.
+      std::string said =
+          e.first + "=" + (e.first == "ALL03_FAULT" ? "..." : e.second);
       size_t n =
           said.size() < sizeof error - 1 ? said.size() : sizeof error - 1;
       if (!understood(e.first, e.second) &&
@@ -102,6 +153,11 @@ void check_program(const char *program) {
   FUZZ_CHECK(!chip || strcmp(s.chip, chip) == 0);
   FUZZ_CHECK(s.trace == lookup("ALL03_TRACE"));
   FUZZ_CHECK(s.chip_file == lookup("ALL03_CHIP_FILE"));
+  FUZZ_CHECK(s.sim_log == lookup("ALL03_SIM_LOG"));
+  FUZZ_CHECK(s.vcd == lookup("ALL03_VCD"));
+  FUZZ_CHECK(!lookup("ALL03_FAULT") || s.fault.busy || s.fault.stuck_low ||
+             s.fault.stuck_high || s.fault.bad_cell >= 0 ||
+             s.fault.flaky_after >= 0);
 }
 
 }  // namespace
