@@ -2,7 +2,7 @@
 // have (avrprog's flash and EEPROM, mcsprog's flash at the three ranges of
 // its 16 KB image), then saved again. A load gives the file's first bytes,
 // the fill byte after them up to the image size and nothing beyond it; a
-// save gives a file of exactly the image.
+// save gives a file of exactly the image, and no other file.
 #include <stdio.h>
 #include <string.h>
 
@@ -90,6 +90,9 @@ void load_and_save(const image_case &c, const std::string &file) {
   std::string saved = fuzz::sandbox_get("saved.bin");
   FUZZ_CHECK(saved.size() == c.len);
   FUZZ_CHECK(memcmp(saved.data(), image, c.len) == 0);
+  // The save's new file was put in the old one's place: none is left.
+  for (const auto &f : fuzz::sandbox_files())
+    FUZZ_CHECK_SAYS(f.first == "image.bin" || f.first == "saved.bin", f.first);
 }
 
 }  // namespace

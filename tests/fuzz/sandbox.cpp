@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
+
 namespace fuzz {
 
 namespace {
@@ -97,4 +99,28 @@ FILE *sandbox_fopen(const char *name, const char *mode) {
     return nullptr;
   }
   return fopen((fuzz::dir() + "/" + name).c_str(), mode);
+}
+
+static std::string in_sandbox(const char *name) {
+  return fuzz::dir() + "/" + name;
+}
+
+int sandbox_file_kind(const char *name) {
+  struct stat st;
+  if (fuzz::leaves_sandbox(name) || stat(in_sandbox(name).c_str(), &st) != 0)
+    return PLAT_FILE_NONE;
+  return S_ISREG(st.st_mode) ? PLAT_FILE_REGULAR : PLAT_FILE_OTHER;
+}
+
+bool sandbox_replace_file(const char *new_name, const char *name) {
+  return !fuzz::leaves_sandbox(new_name) && !fuzz::leaves_sandbox(name) &&
+         rename(in_sandbox(new_name).c_str(), in_sandbox(name).c_str()) == 0;
+}
+
+int sandbox_remove(const char *name) {
+  if (fuzz::leaves_sandbox(name)) {
+    errno = ENOENT;
+    return -1;
+  }
+  return remove(in_sandbox(name).c_str());
 }
