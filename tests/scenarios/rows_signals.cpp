@@ -1,6 +1,6 @@
 // Each signal that ends a process, and SIGINT, which the programs ignore
-// while they run, sent the moment a flash write has reached its 16th
-// address; and the end of input in the middle of a command.
+// while they run, sent the moment a flash write shows address 0010; and
+// the end of input in the middle of a command.
 #include <signal.h>
 #include <string.h>
 

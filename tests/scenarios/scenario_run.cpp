@@ -332,6 +332,13 @@ outcome run(const row &r) {
     run_on_terminal(r, env, dir, &trace, &o);
   } else {
     std::vector<std::string> command = {program_file(r)};
+    // User nobody may not reach the build's folder (a checkout under
+    // /root): it runs a copy beside the working folder.
+    if (r.how == READ_ONLY && geteuid() == 0 && r.target == HOST) {
+      command[0] = top + "/" + r.program;
+      session::write_file(command[0], session::read_file(program_file(r)));
+      chmod(command[0].c_str(), 0755);
+    }
     if (r.target != HOST)
       command.insert(command.begin(), DOSMACHINE_BIN);
     command.insert(command.end(), r.args.begin(), r.args.end());
