@@ -127,6 +127,12 @@ void run_piped(const row &r, std::vector<std::string> command,
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old_pipe);
   pid_t pid = fork();
+  if (pid < 0) {
+    sigaction(SIGPIPE, &old_pipe, nullptr);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+      close(fd);
+    return;
+  }
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0)
       _exit(126);
