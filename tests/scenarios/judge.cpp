@@ -173,6 +173,8 @@ void check_chip(const row &r, const outcome &o, verdict *v,
     case CHIP_PROGRAMMED:
       if (after != image)
         v->faults.push_back("the chip's flash is not the image");
+      else
+        v->happened += "; the image programmed whole";
       break;
     case CHIP_PART:
       if (foreign)
