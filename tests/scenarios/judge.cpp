@@ -221,7 +221,8 @@ std::string socket_words(const row &r, const outcome &o, verdict *v) {
     if (p != pin)
       v->faults.push_back("12 V switched to pin " + std::to_string(p));
   }
-  words += pins.empty() ? "; no 12 V" : "; 12 V on pin " + pins;
+  words += pins.empty() ? "; 12 V never switched"
+                        : "; 12 V only ever on pin " + pins;
   return words;
 }
 
