@@ -26,6 +26,19 @@ const fault_name kFaults[] = {
     {"flaky-card", FLAKY_CARD, true},
 };
 
+// A number as the list writes it: decimal digits, or 0x and hexadecimal
+// digits, and nothing else (strtol would also take a sign, leading white
+// space and octal).
+bool number_of(const char *text, long *n) {
+  bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const char *digits = hex ? text + 2 : text;
+  size_t len = strspn(digits, hex ? "0123456789abcdefABCDEF" : "0123456789");
+  if (len == 0 || digits[len] || len > 9)
+    return false;
+  *n = strtol(digits, nullptr, hex ? 16 : 10);
+  return true;
+}
+
 bool refuse(char *error, size_t size, const char *item) {
   snprintf(error, size,
            "ALL03_FAULT=...%s...: not understood (use busy, stuck-low:PIN, "
@@ -44,12 +57,8 @@ bool apply(const char *item, faults *f, char *error, size_t size) {
     if (k.number != (colon != nullptr))
       return refuse(error, size, item);
     long n = 0;
-    if (colon) {
-      char *end;
-      n = strtol(colon + 1, &end, 0);
-      if (!colon[1] || *end || n < 0)
-        return refuse(error, size, item);
-    }
+    if (colon && !number_of(colon + 1, &n))
+      return refuse(error, size, item);
     switch (k.kind) {
       case BUSY:
         f->busy = true;

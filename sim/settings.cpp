@@ -46,9 +46,13 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
 
   v = getenv_fn("ALL03_CARD_BASE");
   if (v) {
-    char *end;
-    unsigned long b = strtoul(v, &end, 16);
-    if (!*v || *end || b > 0xFFFF || strchr(v, '-') || strchr(v, ' '))
+    // Hexadecimal digits alone, after 0x if the user likes: strtoul would
+    // also skip white space and take a sign.
+    const char *digits =
+        v[0] == '0' && (v[1] == 'x' || v[1] == 'X') ? v + 2 : v;
+    size_t n = strspn(digits, "0123456789abcdefABCDEF");
+    unsigned long b = strtoul(digits, nullptr, 16);
+    if (n == 0 || digits[n] || b > 0xFFFF)
       return fail(error, size,
                   "%s=%s: not understood (a hexadecimal port such as 2e0)",
                   "ALL03_CARD_BASE", v);

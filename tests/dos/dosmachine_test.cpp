@@ -91,6 +91,21 @@ TEST(DosMachine, StopsAProgramAtItsFirstX87Instruction) {
   }
 }
 
+// A relocation table that runs past the end of the file: DOS cannot read
+// it, and the machine refuses the file before anything runs.
+TEST(DosMachine, RefusesAnExeWhoseRelocationTableLeavesTheFile) {
+  std::string exe = tiny_exe(kExit);
+  exe[6] = 100;  // relocations: 400 bytes of table
+  exe[24] = 28;  // the table right after the fixed header
+  std::string path = session::temp_dir() + "/TINY.EXE";
+  session::write_file(path, exe);
+  session::result r = machine({path}, "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("TINY.EXE: header does not match the file"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(DosMachine, CtrlCEndsAProgramThatKeptDosBreakHandler) {
   // mov ah,08h; int 21h; then exit: Ctrl-C ends it before the exit.
   session::result r = machine({exe_file("\xB4\x08\xCD\x21" + kExit)}, "\x03");

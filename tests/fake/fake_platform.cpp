@@ -16,6 +16,7 @@ sim::card *g_card = nullptr;
 std::function<uint8_t(uint16_t)> g_reader;
 std::string g_keys;
 size_t g_key_pos = 0;
+std::function<void()> g_key_hook;
 int32_t g_ticks = 0;
 std::function<int32_t()> g_tick_source;
 uint64_t g_units = 0;
@@ -33,6 +34,7 @@ void reset() {
   g_reader = nullptr;
   g_keys.clear();
   g_key_pos = 0;
+  g_key_hook = nullptr;
   g_ticks = 0;
   g_tick_source = nullptr;
   g_units = 0;
@@ -78,6 +80,7 @@ void set_keys(const std::string &bytes) {
   g_key_pos = 0;
 }
 size_t keys_left() { return g_keys.size() - g_key_pos; }
+void set_key_hook(std::function<void()> hook) { g_key_hook = std::move(hook); }
 
 void set_ticks(int32_t value) { g_ticks = value; }
 void set_tick_source(std::function<int32_t()> source) {
@@ -138,6 +141,8 @@ uint8_t port_in(uint16_t port) {
 int32_t bios_ticks(void) { return g_tick_source ? g_tick_source() : g_ticks; }
 
 int con_getch(void) {
+  if (g_key_hook)
+    g_key_hook();
   if (g_key_pos >= g_keys.size()) {
     if (g_escape)
       longjmp(*g_escape, 2);

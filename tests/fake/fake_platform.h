@@ -49,6 +49,9 @@ void set_reader(std::function<uint8_t(uint16_t port)> reader);
 // Key bytes as con_getch gives them (0 then scan code for extended keys).
 void set_keys(const std::string &bytes);
 size_t keys_left();
+// Called before each key byte is read, for what a test checks whenever the
+// program waits for the user (the socket dead); reset() removes it.
+void set_key_hook(std::function<void()> hook);
 
 // Tick source; by default the ticks stay where set_ticks put them.
 void set_ticks(int32_t value);

@@ -68,6 +68,8 @@ TEST(Settings, UnderstoodValues) {
                     &error));
   EXPECT_EQ(cfg.card_base, 0x2E0);
   EXPECT_EQ(cfg.card, sim::CARD_PORTS);
+  ASSERT_TRUE(parse({{"ALL03_CARD_BASE", "0x300"}}, &cfg, &error));
+  EXPECT_EQ(cfg.card_base, 0x300);
 }
 
 TEST(Settings, RefusedValuesNameTheirVariable) {
@@ -75,9 +77,10 @@ TEST(Settings, RefusedValuesNameTheirVariable) {
       {"ALL03_CARD", "real"},      {"ALL03_CARD", ""},
       {"ALL03_CARD_BASE", "xyz"},  {"ALL03_CARD_BASE", "10000"},
       {"ALL03_CARD_BASE", ""},     {"ALL03_CARD_BASE", "-1"},
-      {"ALL03_CARD_BASE", "2e0 "}, {"ALL03_CLOCK", "fast"},
-      {"ALL03_CHIP", "at99x"},     {"ALL03_TRACE", ""},
-      {"ALL03_CHIP_FILE", ""},
+      {"ALL03_CARD_BASE", "2e0 "}, {"ALL03_CARD_BASE", "\t2e0"},
+      {"ALL03_CARD_BASE", "+2e0"}, {"ALL03_CARD_BASE", "0x"},
+      {"ALL03_CLOCK", "fast"},     {"ALL03_CHIP", "at99x"},
+      {"ALL03_TRACE", ""},         {"ALL03_CHIP_FILE", ""},
   };
   for (const auto &b : bad) {
     sim::settings cfg;
@@ -109,7 +112,9 @@ TEST(Settings, FaultsPutIn) {
   for (const char *bad :
        {"", "slow", "busy,", ",busy", "stuck-low", "stuck-low:0",
         "stuck-low:41", "stuck-high:x", "bad-cell:-1", "flaky-card", "busy:1",
-        "stuck-low:3,stuck-high:3"}) {
+        "stuck-low:3,stuck-high:3", "stuck-low: 5", "stuck-low:+5",
+        "bad-cell:0x", "bad-cell:0x1g", "flaky-card:9999999999",
+        "stuck-low:5 "}) {
     EXPECT_FALSE(parse({{"ALL03_FAULT", bad}}, &cfg, &error)) << bad;
     EXPECT_NE(error.find("ALL03_FAULT"), std::string::npos) << error;
   }

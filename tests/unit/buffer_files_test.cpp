@@ -173,8 +173,11 @@ TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   write_file(path("image.bin"), old);
   set_name(path("image.bin"));
   std::vector<uint8_t> image(8192, 0x42);
-  struct rlimit found, small = {1000, 1000};
+  // Only the soft limit: a lowered hard limit could not be raised again,
+  // and the tests after this one run in the same process.
+  struct rlimit found;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &found), 0);
+  struct rlimit small = {1000, found.rlim_max};
   sighandler_t xfsz = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string out = save(image, kEnter);

@@ -47,6 +47,10 @@ struct machine {
 // Loading (loader.cpp).
 bool load_exe(machine &m, const std::string &path,
               const std::vector<std::string> &args, std::string *error);
+// The same for the file's bytes, d; path names the program in the
+// environment and in the message.
+bool load_exe_image(machine &m, const std::string &d, const std::string &path,
+                    const std::vector<std::string> &args, std::string *error);
 // The address of loop_unit from the GNU ld map beside the .EXE.
 bool find_loop_unit(const std::string &map_path, uint32_t *offset);
 

@@ -49,7 +49,11 @@ bool load_exe(machine &m, const std::string &path,
   }
   std::stringstream s;
   s << f.rdbuf();
-  std::string d = s.str();
+  return load_exe_image(m, s.str(), path, args, error);
+}
+
+bool load_exe_image(machine &m, const std::string &d, const std::string &path,
+                    const std::vector<std::string> &args, std::string *error) {
   if (d.size() < 28 || word_at(d, 0) != 0x5A4D) {
     *error = path + ": not a DOS .EXE file";
     return false;
@@ -57,7 +61,11 @@ bool load_exe(machine &m, const std::string &path,
   uint32_t pages = word_at(d, 4), last = word_at(d, 2);
   uint32_t file_size = last ? (pages - 1) * 512 + last : pages * 512;
   uint32_t header = word_at(d, 8) * 16u;
-  if (file_size > d.size() || header > file_size) {
+  // DOS reads the relocation table from the file, wherever its offset puts
+  // it: it must lie in the file.
+  uint16_t relocations = word_at(d, 6), table = word_at(d, 24);
+  if (file_size > d.size() || header > file_size ||
+      table + 4u * relocations > d.size()) {
     *error = path + ": header does not match the file";
     return false;
   }
@@ -76,7 +84,6 @@ bool load_exe(machine &m, const std::string &path,
   uint32_t wanted = PSP_PARAGRAPHS + (image + 15) / 16 + word_at(d, 12);
   uint32_t room = MEMORY_TOP - PSP_SEG;
   m.at.block_paras = (uint16_t)(wanted < room ? wanted : room);
-  uint16_t relocations = word_at(d, 6), table = word_at(d, 24);
   for (uint16_t i = 0; i < relocations; i++) {
     uint16_t off = word_at(d, table + 4u * i);
     uint16_t seg = word_at(d, table + 4u * i + 2);

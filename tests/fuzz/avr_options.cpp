@@ -1,0 +1,30 @@
+// avrprog's command line: any number of arguments of any content (the
+// input cut at its NUL bytes), read from the module's start state each run.
+#include <string.h>
+
+#include "all03/all03.h"
+#include "avrprog/avrprog.h"
+#include "support/command_line.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/option_checks.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fuzz::quiet_stdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fake::reset();
+  set_base_address(DEFAULT_BASE);
+  set_file_name(flash_file_name, "flash90.bin");
+  set_file_name(eeprom_file_name, "eeprom90.bin");
+  fuzz::arguments args("avrprog", data, size);
+  struct run_options opt;
+  parse_options(args.argc(), args.argv(), &opt);
+  fuzz::check_common_options(args, opt, flash_file_name, "flash90.bin",
+                             display_help);
+  // No option names the EEPROM file.
+  FUZZ_CHECK(strcmp(eeprom_file_name, "eeprom90.bin") == 0);
+  return 0;
+}

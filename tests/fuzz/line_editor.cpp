@@ -1,0 +1,90 @@
+// The file-name prompt and its line editor on any offered name (the input
+// up to its first NUL byte, as a command line can give one, up to 255
+// characters) and any keys (the rest: a 0 byte and the next one make an
+// extended key). What the editor draws must stay in its window on row 3,
+// and the caller's name changes only on Enter, to at most 79 characters.
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "support/all03ft.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/fuzz/fuzz_input.h"
+
+namespace {
+
+const char PROMPT[] = "ENTER FILE NAME:  ";
+const int WINDOW_X = 18, WINDOW_Y = 3, WIDTH = 40, MAX_TEXT = 79;
+
+std::string at(int x, int y) {
+  return "\33[" + std::to_string(y) + ";" + std::to_string(x) + "H";
+}
+
+// The prompt once, then for each key the window whole and the cursor in it
+// (or just right of it), then the newline of a finished prompt.
+void check_screen(const std::string &out, bool finished) {
+  std::string head = at(0, WINDOW_Y) + PROMPT;
+  FUZZ_CHECK(out.compare(0, head.size(), head) == 0);
+  size_t i = head.size();
+  std::string window = at(WINDOW_X, WINDOW_Y);
+  int redraws = 0;
+  while (out.compare(i, window.size(), window) == 0) {
+    i += window.size() + WIDTH;
+    FUZZ_CHECK(i <= out.size());
+    bool cursor = false;
+    for (int c = 0; c <= WIDTH && !cursor; c++) {
+      std::string s = at(WINDOW_X + c, WINDOW_Y);
+      if (out.compare(i, s.size(), s) == 0) {
+        cursor = true;
+        i += s.size();
+      }
+    }
+    FUZZ_CHECK_SAYS(cursor, out.substr(i, 16));
+    redraws++;
+  }
+  FUZZ_CHECK(redraws > 0);
+  FUZZ_CHECK_SAYS(out.substr(i) == (finished ? "\n" : ""), out.substr(i, 16));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fuzz::quiet_stdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const uint8_t *nul = (const uint8_t *)memchr(data, 0, size);
+  size_t text_size = nul ? (size_t)(nul - data) : size;
+  std::string offered((const char *)data, text_size);
+  std::string keys;
+  if (nul)
+    keys.assign((const char *)nul + 1, size - text_size - 1);
+
+  // The buffer in an allocation of its own size: a write past it is caught.
+  std::unique_ptr<char[]> name(new char[NAME_SIZE]);
+  set_file_name(name.get(), offered.c_str());
+  std::string before = name.get();
+
+  fake::reset();
+  fake::set_keys(keys);
+  int result = 0;
+  std::string out;
+  int r;
+  {
+    fuzz::captured_stdout capture;
+    r = fake::run([&] { result = get_file_name(PROMPT, name.get()); });
+    out = capture.text();
+  }
+  FUZZ_CHECK(r == -1 || r == -2);
+  FUZZ_CHECK(fuzz::terminated(name.get(), NAME_SIZE));
+  check_screen(out, r == -1);
+  if (r == -2 || result == 27) {
+    FUZZ_CHECK(name.get() == before);
+    return 0;
+  }
+  FUZZ_CHECK(result == 13);
+  FUZZ_CHECK(strlen(name.get()) <= (size_t)MAX_TEXT);
+  return 0;
+}

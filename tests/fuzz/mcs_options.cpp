@@ -1,0 +1,56 @@
+// mcsprog's command line: any number of arguments of any content (the
+// input cut at its NUL bytes), read from the module's start state each run.
+#include <string.h>
+
+#include "all03/all03.h"
+#include "mcsprog/mcsprog.h"
+#include "support/command_line.h"
+#include "tests/fake/fake_platform.h"
+#include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/option_checks.h"
+
+namespace {
+
+struct model_row {
+  int model;
+  unsigned range;
+};
+const model_row models[] = {{1, 0x1000}, {2, 0x2000}, {5, 0x3000}};
+
+bool legal_model() {
+  for (const model_row &m : models)
+    if (micro_controller_model == m.model && max_flash_addr == m.range)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fuzz::quiet_stdout();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fake::reset();
+  set_base_address(DEFAULT_BASE);
+  memset(flash, 0xA5, sizeof flash);
+  set_model_52();
+  set_vpp_12v();
+  set_pulse_100us();
+  lock_bit_1 = lock_bit_2 = lock_bit_3 = 1;
+  set_file_name(flash_file_name, "flash89.bin");
+  fuzz::arguments args("mcsprog", data, size);
+  struct run_options opt;
+  parse_options(args.argc(), args.argv(), &opt);
+  fuzz::check_common_options(args, opt, flash_file_name, "flash89.bin",
+                             display_help);
+  FUZZ_CHECK(legal_model());
+  FUZZ_CHECK(programming_voltage == 5 || programming_voltage == 12);
+  FUZZ_CHECK(long_delay == 0 || long_delay == 1);
+  // No option touches the lock-bit wishes or the image.
+  FUZZ_CHECK(lock_bit_1 == 1 && lock_bit_2 == 1 && lock_bit_3 == 1);
+  for (size_t i = 0; i < sizeof flash; i++)
+    FUZZ_CHECK(flash[i] == 0xA5);
+  return 0;
+}

@@ -1,0 +1,49 @@
+#include "tests/fuzz/option_checks.h"
+
+#include <string.h>
+
+#include "all03/all03.h"
+#include "support/all03ft.h"
+#include "tests/fake/fake_platform.h"
+
+namespace fuzz {
+
+namespace {
+
+bool base_from_an_argument(const arguments &args, int base) {
+  if (base == DEFAULT_BASE)
+    return true;
+  for (const std::string &a : args.pieces()) {
+    uint16_t address;
+    if (parse_base_option(a.c_str(), &address) == 2 && address == base)
+      return true;
+  }
+  return false;
+}
+
+bool name_from_an_argument(const arguments &args, const char *name) {
+  for (const std::string &a : args.pieces())
+    if (a.compare(0, NAME_SIZE - 1, name) == 0)
+      return true;
+  return false;
+}
+
+}  // namespace
+
+void check_common_options(const arguments &args, const run_options &opt,
+                          const char *file_name, const char *default_name,
+                          void (*display_help)(void)) {
+  FUZZ_CHECK(fake::trace().empty());
+  int base = get_base_address();
+  FUZZ_CHECK(base >= 0 && base <= 0xFFFF);
+  FUZZ_CHECK(base_from_an_argument(args, base));
+  FUZZ_CHECK(terminated(file_name, NAME_SIZE));
+  FUZZ_CHECK(strcmp(file_name, default_name) == 0 ||
+             name_from_an_argument(args, file_name));
+  FUZZ_CHECK(opt.skip_speed_test == 0 || opt.skip_speed_test == 1);
+  FUZZ_CHECK(opt.help == 0 || opt.help == 1);
+  if (opt.help)
+    FUZZ_CHECK(fake::run(display_help) == 1);
+}
+
+}  // namespace fuzz

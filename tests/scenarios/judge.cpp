@@ -1,0 +1,282 @@
+#include "tests/scenarios/judge.h"
+
+#include <ctype.h>
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+
+namespace scenario {
+
+namespace {
+
+std::string one_line(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.front() == '\n'))
+    s.erase(s.back() == '\n' ? s.size() - 1 : 0, 1);
+  for (char &c : s)
+    if (c == '\n')
+      c = ' ';
+  return s;
+}
+
+std::string ended(const outcome &o) {
+  if (o.timed_out)
+    return "did not end";
+  if (o.signal)
+    return "ended by " + signal_name(o.signal);
+  return "status " + std::to_string(o.status);
+}
+
+const struct {
+  const char *text, *words;
+} kReports[] = {
+    {"DAMAGE", "DAMAGE reported"},
+    {"protocol error", "protocol error reported"},
+    {"card fault", "card fault reported"},
+};
+
+// The lines of a program's screens that tell how a command went, as the
+// report quotes them.
+const char *const kResultLines[] = {
+    "* ALL03 Error", "Errors: ", "Error ",  "Readed ",      "Writed ",
+    "The file ",     "TIMEOUT",  "Timeout", "Signature[0]",
+};
+
+// The distinct result lines of the output, in order, escapes and the
+// backspace before an error line taken out.
+std::string result_lines(const std::string &out) {
+  std::vector<std::string> found;
+  std::string line;
+  auto take = [&] {
+    size_t p = line.find_first_not_of("\b ");
+    std::string l = p == std::string::npos ? "" : line.substr(p);
+    for (const char *r : kResultLines)
+      if (l.compare(0, strlen(r), r) == 0 &&
+          std::find(found.begin(), found.end(), l) == found.end())
+        found.push_back(l);
+    line.clear();
+  };
+  for (size_t i = 0; i < out.size(); i++) {
+    char c = out[i];
+    if (c == '\33') {
+      while (i < out.size() && !isalpha((unsigned char)out[i]))
+        i++;
+    } else if (c == '\n' || c == '\r') {
+      take();
+    } else {
+      line += c;
+    }
+  }
+  take();
+  std::string s;
+  for (const std::string &l : found)
+    s += (s.empty() ? "" : " / ") + l;
+  return s.empty() ? s : "\"" + s + "\"";
+}
+
+// The files a scenario expects afterwards, by name; folders as the name
+// and a slash.
+std::map<std::string, file_after> expected_folder(const row &r) {
+  std::map<std::string, file_after> want;
+  for (const auto &f : r.files)
+    want[f.first] = {f.second, f.second.size()};
+  for (const std::string &f : r.folders)
+    want[f + "/"] = {};
+  for (const auto &f : r.files_after)
+    want[f.first] = f.second;
+  return want;
+}
+
+void check_files(const row &r, const outcome &o, verdict *v,
+                 std::vector<std::string> *lost) {
+  std::map<std::string, file_after> want = expected_folder(r);
+  for (const auto &w : want) {
+    auto got = o.folder.find(w.first);
+    bool folder = w.first.back() == '/';
+    bool ok =
+        got != o.folder.end() &&
+        (folder || (w.second.bytes.empty() ? got->second.size() == w.second.size
+                                           : got->second == w.second.bytes));
+    if (ok)
+      continue;
+    std::string what = got == o.folder.end()
+                           ? w.first + " missing"
+                           : w.first + " holds " +
+                                 std::to_string(got->second.size()) +
+                                 " bytes, not the " +
+                                 std::to_string(w.second.size) + " expected";
+    v->faults.push_back(what);
+    if (r.files.count(w.first) || folder)
+      lost->push_back(what);
+  }
+  for (const auto &g : o.folder)
+    if (!want.count(g.first))
+      v->faults.push_back(g.first + " left in the folder");
+}
+
+// The flash's bytes that differ from the erased state, and those that are
+// neither the image's nor erased.
+void count_flash(const std::string &flash, const std::string &image,
+                 size_t *written, size_t *foreign) {
+  *written = *foreign = 0;
+  for (size_t i = 0; i < flash.size(); i++) {
+    char want = i < image.size() ? image[i] : '\xFF';
+    if (flash[i] != '\xFF')
+      ++*written;
+    if (flash[i] != want && flash[i] != '\xFF')
+      ++*foreign;
+  }
+}
+
+void check_chip(const row &r, const outcome &o, verdict *v,
+                std::vector<std::string> *lost) {
+  if (r.chip == NO_CHIP)
+    return;
+  const std::string &a = o.chip_before, &b = o.chip_after;
+  size_t at = chip_memories(a), flash = chip_flash_size(a);
+  if (b.size() != a.size() || b.compare(0, at, a, 0, at) != 0) {
+    v->faults.push_back("the chip file's header or size changed");
+    lost->push_back("the chip file");
+    return;
+  }
+  // A fault on a data pin can turn one command into another: what it did
+  // is shown, not held against the program.
+  if (b.compare(at + flash, std::string::npos, a, at + flash,
+                std::string::npos) != 0) {
+    if (r.chip == CHIP_FREE) {
+      v->happened += "; the chip's other memories changed";
+    } else {
+      v->faults.push_back("the chip's other memories changed");
+      lost->push_back("the chip's other memories");
+    }
+  }
+  std::string before = a.substr(at, flash), after = b.substr(at, flash);
+  auto back = o.folder.find(r.read_into);
+  if (!r.read_into.empty() && back != o.folder.end()) {
+    size_t wrong = 0;
+    for (size_t i = 0; i < before.size(); i++)
+      wrong += i >= back->second.size() || back->second[i] != before[i];
+    v->happened += "; " + std::to_string(wrong) + " of " +
+                   std::to_string(before.size()) + " bytes read wrong";
+  }
+  size_t written, foreign;
+  count_flash(after, r.chip_image, &written, &foreign);
+  std::string image = r.chip_image;
+  image.resize(flash, '\xFF');
+  switch (r.chip) {
+    case CHIP_KEPT:
+      if (after != before) {
+        v->faults.push_back("the chip's flash changed");
+        lost->push_back("the chip's flash");
+      }
+      break;
+    case CHIP_PROGRAMMED:
+      if (after != image)
+        v->faults.push_back("the chip's flash is not the image");
+      else
+        v->happened += "; the image programmed whole";
+      break;
+    case CHIP_PART:
+      if (foreign)
+        v->faults.push_back(std::to_string(foreign) +
+                            " flash bytes neither the image's nor erased");
+      v->happened += "; " + std::to_string(written) + " flash bytes written";
+      break;
+    case CHIP_FREE:
+      v->happened += "; " + std::to_string(written) + " flash bytes written";
+      if (foreign)
+        v->happened += ", " + std::to_string(foreign) + " of them wrong";
+      break;
+    case NO_CHIP:
+      break;
+  }
+}
+
+std::string socket_words(const row &r, const outcome &o, verdict *v) {
+  const socket_state &s = o.socket;
+  int pin = programming_pin(r.program);
+  std::string words;
+  if (!s.broken_line.empty())
+    v->faults.push_back("trace line broken: " + s.broken_line);
+  if (s.bases.empty()) {
+    words = "never written";
+  } else {
+    char base[16];
+    words = "idle at";
+    for (unsigned b : s.bases) {
+      snprintf(base, sizeof base, " %04x", b);
+      words += base;
+    }
+    if (!s.live.empty()) {
+      words = "LIVE: " + s.live;
+      v->faults.push_back("socket left live: " + s.live);
+    } else if (r.how == MID_WRITE && !s.ends_in_idle_writes) {
+      words = "not idle at the end";
+      v->faults.push_back("the trace does not end in init_h's writes");
+    }
+  }
+  std::string pins;
+  for (int p : s.vhh_pins) {
+    pins += (pins.empty() ? "" : ", ") + std::to_string(p);
+    if (p != pin)
+      v->faults.push_back("12 V switched to pin " + std::to_string(p));
+  }
+  words += pins.empty() ? "; 12 V never switched"
+                        : "; 12 V only ever on pin " + pins;
+  return words;
+}
+
+}  // namespace
+
+std::string signal_name(int sig) {
+  const char *abbrev = sigabbrev_np(sig);
+  return abbrev ? std::string("SIG") + abbrev : "signal " + std::to_string(sig);
+}
+
+verdict judge(const row &r, const outcome &o) {
+  verdict v;
+  std::vector<std::string> lost;
+  v.happened = ended(o);
+  if (o.timed_out)
+    v.faults.push_back("it did not end within its time");
+  else if (r.end_signal ? o.signal != r.end_signal
+                        : (o.signal != 0 || o.status != r.status))
+    v.faults.push_back(v.happened + ", not " +
+                       (r.end_signal ? "ended by " + signal_name(r.end_signal)
+                                     : "status " + std::to_string(r.status)));
+  for (const std::string &t : r.shows) {
+    if (o.out.find(t) == std::string::npos)
+      v.faults.push_back("not shown: " + one_line(t));
+  }
+  std::string results = result_lines(o.out);
+  if (!results.empty())
+    v.happened += "; " + results;
+  for (const std::string &t : r.hides)
+    if (o.out.find(t) != std::string::npos)
+      v.faults.push_back("shown: " + one_line(t));
+  for (const std::string &t : r.says)
+    if (o.err.find(t) == std::string::npos)
+      v.faults.push_back("not said: " + one_line(t));
+  for (const auto &rep : kReports)
+    if (o.err.find(rep.text) != std::string::npos)
+      v.happened += std::string("; ") + rep.words;
+  bool damage = o.err.find("DAMAGE") != std::string::npos;
+  if (damage != r.harms_chip)
+    v.faults.push_back(damage ? "DAMAGE reported: " + one_line(o.err)
+                              : "no DAMAGE reported for the wrong chip");
+  if (r.how == MID_WRITE) {
+    if (!o.signal_sent)
+      v.faults.push_back("the signal was not sent during the write");
+    if (!o.left_as_found)
+      v.faults.push_back("terminal or signal dispositions not as found");
+  }
+  v.socket = socket_words(r, o, &v);
+  check_files(r, o, &v, &lost);
+  check_chip(r, o, &v, &lost);
+  v.lost = lost.empty() ? "nothing" : "";
+  for (const std::string &l : lost)
+    v.lost += (v.lost.empty() ? "" : "; ") + l;
+  return v;
+}
+
+}  // namespace scenario
