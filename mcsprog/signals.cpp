@@ -16,9 +16,11 @@ static const int FIRST_PIN_OF_BANK_25_32 = 25;
 // The mode pins in the order of the mode code's bits.
 static const int fpm_pins[4] = {PIN_P2_6, PIN_P2_7, PIN_P3_6, PIN_P3_7};
 
-// Upper address lines: A8-A12 on P2.0-P2.4 and A13 on P2.5 (pin 26), which
-// the AT89C55 needs for 0x2000-0x2FFF; the smaller parts ignore it.
-enum { HIGH_ADDRESS_LINES = 6 };
+// Upper address lines: A8-A12 on P2.0-P2.4, and A13 on P2.5 (pin 26) for a
+// model whose range goes past 0x1FFF (the AT89C55's 0x2000-0x2FFF). The
+// smaller parts ignore P2.5, so it is left alone for them: a write per
+// address saved.
+enum { HIGH_ADDRESS_LINES = 6, A13_FROM = 0x2000 };
 
 void wr_chip_data(uint8_t data) {
   for (int i = 0; i < 8; i++)
@@ -40,7 +42,9 @@ uint8_t rd_chip_data(void) {
 void wr_chip_address(uint16_t address) {
   wr_ttl_buf(0, address & 0xFF);  // A0-A7 change together
   wr(ID_TTL, rd_ttl_buf(0));
-  for (int i = 0; i < HIGH_ADDRESS_LINES; i++)
+  int lines =
+      max_flash_addr > A13_FROM ? HIGH_ADDRESS_LINES : HIGH_ADDRESS_LINES - 1;
+  for (int i = 0; i < lines; i++)
     wr_pin(PIN_A8 + i, (address >> (8 + i)) & 1);
 }
 

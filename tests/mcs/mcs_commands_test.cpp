@@ -210,9 +210,10 @@ TEST_F(McsCommands, TwelveVoltsAroundTheWritingCommandsSteps) {
     command(c);
     std::vector<fake::reg> w = fake::reg_writes();
     ASSERT_GE(w.size(), 70u);
-    // chip_init's 42 writes, then set_nea_12v's 6, the last one Vhh on.
-    EXPECT_EQ(w[41], (fake::reg{true, 0xE3, 0xE3}));
-    EXPECT_EQ(w[47], (fake::reg{true, 0xF3, 0x40}));
+    // chip_init's 41 writes (the AT89C52: no A13), then set_nea_12v's 6,
+    // the last one Vhh on.
+    EXPECT_EQ(w[40], (fake::reg{true, 0xE3, 0xE1}));
+    EXPECT_EQ(w[46], (fake::reg{true, 0xF3, 0x40}));
     // Vhh off, then init_h's 22 writes.
     size_t n = w.size();
     EXPECT_EQ(w[n - 23], (fake::reg{true, 0xF3, 0x00}));

@@ -21,7 +21,10 @@ using fake::W;
 
 class McsSignals : public ::testing::Test {
  protected:
-  void SetUp() override { fake::reset_to_idle(); }
+  void SetUp() override {
+    fake::reset_to_idle();
+    set_model_52();
+  }
 };
 
 TEST_F(McsSignals, DataLinesD0OnPin39FirstD7OnPin32Last) {
@@ -49,22 +52,39 @@ TEST_F(McsSignals, DataReadDrivesAllOnesThenReadsTwoRegisters) {
   EXPECT_EQ(rd_ttl_buf(4), 0x7F);
 }
 
-TEST_F(McsSignals, AddressLowByteInOneWriteThenA8ToA13PinByPin) {
+TEST_F(McsSignals, AddressLowByteInOneWriteThenA8ToA12PinByPin) {
   wr_chip_address(0x1234);
-  // A8-A12 = 0,1,0,0,1 on pins 21-25, A13 = 0 on pin 26.
+  // A8-A12 = 0,1,0,0,1 on pins 21-25.
   EXPECT_EQ(fake::reg_writes(),
             (std::vector<reg>{W(0xE0, 0x34), W(0xE2, 0x00), W(0xE2, 0x20),
-                              W(0xE2, 0x20), W(0xE2, 0x20), W(0xE3, 0x01),
-                              W(0xE3, 0x01)}));
-  fake::clear_trace();
-  wr_chip_address(0x2FFF);  // the AT89C55's upper 4 KB: A13 on P2.5
-  EXPECT_EQ(fake::reg_writes().back(), W(0xE3, 0x02));  // A12 = 0, A13 = 1
-  EXPECT_EQ(rd_ttl_buf(2), 0xF0);
+                              W(0xE2, 0x20), W(0xE2, 0x20), W(0xE3, 0x01)}));
   fake::clear_trace();
   wr_chip_address(0x0FFF);
   EXPECT_EQ(rd_ttl_buf(0), 0xFF);
   EXPECT_EQ(rd_ttl_buf(2), 0xF0);
   EXPECT_EQ(rd_ttl_buf(3), 0x00);
+}
+
+// A13 on P2.5 (pin 26, bit 1 of register 0xE3) for the AT89C55's upper
+// 4 KB; the smaller parts ignore the pin, and it is not written for them.
+TEST_F(McsSignals, A13OnPin26ForTheAT89C55Only) {
+  struct {
+    void (*model)(void);
+    bool a13;
+  } cases[] = {
+      {set_model_51, false}, {set_model_52, false}, {set_model_55, true}};
+  for (const auto &c : cases) {
+    fake::reset_to_idle();
+    c.model();
+    wr_chip_address(0x2FFF);
+    std::vector<reg> w = fake::reg_writes();
+    ASSERT_EQ(w.size(), c.a13 ? 7u : 6u);
+    EXPECT_EQ(w[5], W(0xE3, 0x00));  // A12 = 0
+    if (c.a13) {
+      EXPECT_EQ(w[6], W(0xE3, 0x02));  // A13 = 1
+    }
+    EXPECT_EQ((rd_ttl_buf(3) >> 1) & 1, c.a13);
+  }
 }
 
 TEST_F(McsSignals, ModePinsInBitOrder) {
@@ -125,9 +145,9 @@ TEST_F(McsSignals, ChipInitFromTheIdleSocket) {
       // data all ones, pin 39 first
       W(0xE4, 0xC0), W(0xE4, 0xE0), W(0xE4, 0xF0), W(0xE4, 0xF8), W(0xE4, 0xFC),
       W(0xE4, 0xFE), W(0xE4, 0xFF), W(0xE3, 0xE0),
-      // address all ones, A13 on pin 26 included
+      // address all ones (the AT89C52: A8-A12)
       W(0xE0, 0xFF), W(0xE2, 0x1E), W(0xE2, 0x3E), W(0xE2, 0x7E), W(0xE2, 0xFE),
-      W(0xE3, 0xE1), W(0xE3, 0xE3)};
+      W(0xE3, 0xE1)};
   chip_init();
   EXPECT_EQ(fake::reg_writes(), expected);
   EXPECT_EQ(fake::regs().size(), expected.size());  // nothing is read
@@ -138,7 +158,7 @@ TEST_F(McsSignals, TwelveVoltsOnEaVppAfterItsOtherSourcesOpen) {
   fake::clear_trace();
   set_nea_12v();
   EXPECT_EQ(fake::reg_writes(),
-            (std::vector<reg>{W(0xE3, 0xE3), W(0xED, 0x01), W(0xEE, 0),
+            (std::vector<reg>{W(0xE3, 0xE1), W(0xED, 0x01), W(0xEE, 0),
                               W(0xF5, 0), W(0xEB, 0), W(0xF3, 0x40)}));
 }
 
