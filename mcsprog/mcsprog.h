@@ -16,7 +16,7 @@ enum {
   PIN_RDY = 14,   // P3.4, RDY/BSY: 1 = ready
   PIN_P3_6 = 16,  // mode bit 2
   PIN_P3_7 = 17,  // mode bit 3
-  PIN_A8 = 21,    // P2.0; A8-A13 on pins 21-26 (P2.0-P2.5)
+  PIN_A8 = 21,    // P2.0; A8-A13 on pins 21-26 (P2.0-P2.5), A13 for the AT89C55
   PIN_P2_6 = 27,  // mode bit 0
   PIN_P2_7 = 28,  // mode bit 1
   PIN_PSEN = 29,
