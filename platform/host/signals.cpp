@@ -15,9 +15,9 @@
 #include "platform/platform.h"
 #include "sim/machine.h"
 
-// The signals that end a process unless caught, the faults apart, with the
-// break keys among them; the break keys are ignored while break handling
-// is off; the faults.
+// The signals that end a process unless caught, faults apart (the break
+// keys among them); the break keys, which are ignored while break handling
+// is off; and the faults.
 static const int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGXFSZ,
                                   SIGXCPU,   SIGALRM, SIGUSR1, SIGUSR2,
                                   SIGVTALRM, SIGPROF, SIGINT,  SIGQUIT};

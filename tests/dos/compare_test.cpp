@@ -70,7 +70,7 @@ TEST_P(DosSession, SameAsTheHostBuild) {
   ASSERT_FALSE(host.r.timed_out);
   ASSERT_FALSE(dos.r.timed_out) << dos.r.err;
   EXPECT_EQ(dos.r.status, host.r.status) << dos.r.err;
-  EXPECT_EQ(dos::from_dos_text(dos.r.out), host.r.out);
+  EXPECT_EQ(session::from_dos_text(dos.r.out), host.r.out);
   // DOSBox shows standard error on its own screen.
   if (c.machine == "dosmachine") {
     EXPECT_EQ(dos.r.err, host.r.err);

@@ -1,7 +1,6 @@
 #include "tests/dos/dos_runs.h"
 
 #include <dirent.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -54,15 +53,6 @@ std::map<std::string, std::string> collect(const std::string &dir) {
   return files;
 }
 
-int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
-  return remove(path);
-}
-
-// Traces of programming sessions are large: nothing is left behind.
-void remove_tree(const std::string &dir) {
-  nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
 // DOS keeps file names in upper case.
 void put_dos_files(const session_plan &s, const std::string &dir) {
   for (const auto &f : s.files)
@@ -112,7 +102,7 @@ run_output run_collected(const std::string &program,
   out.r = f.r;
   out.files = collect(f.dir);
   out.trace = f.trace;
-  remove_tree(f.dir);
+  session::remove_tree(f.dir);
   return out;
 }
 
@@ -170,16 +160,8 @@ run_output run_dosbox(const session_plan &s, int bits) {
   if (status.empty())
     out.r.err = "DOSBox left no status:\n" + box_run.err;
   out.files = collect(c);
-  remove_tree(box);
+  session::remove_tree(box);
   return out;
-}
-
-std::string from_dos_text(const std::string &text) {
-  std::string s;
-  for (size_t i = 0; i < text.size(); i++)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-      s += text[i];
-  return s;
 }
 
 std::string trace_difference(const std::string &host, const std::string &dos,

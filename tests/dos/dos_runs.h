@@ -35,8 +35,6 @@ run_output run_host(const session_plan &s, const std::string &machine);
 run_output run_dosbox(const session_plan &s, int bits);
 run_output run_dosmachine(const session_plan &s, int bits);
 
-// DOS text output with each CR LF taken back to the LF the program wrote.
-std::string from_dos_text(const std::string &text);
 // Traces are equal; for the 16-bit build but for the Vcc level code that
 // init_h writes for 0 V: 0x0F on the host, 0x0E in the 16-bit build. Empty
 // when they match, else the first line that differs.

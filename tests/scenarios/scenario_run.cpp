@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -104,14 +103,6 @@ void set_wait_status(int st, outcome *o) {
     o->status = WEXITSTATUS(st);
   else if (WIFSIGNALED(st))
     o->signal = WTERMSIG(st);
-}
-
-std::string from_crlf(const std::string &text) {
-  std::string s;
-  for (size_t i = 0; i < text.size(); i++)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-      s += text[i];
-  return s;
 }
 
 // The program with keys on a pipe, its output on two more; the limits of
@@ -249,10 +240,6 @@ std::map<std::string, std::string> collect(const std::string &dir) {
   return files;
 }
 
-int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
-  return remove(path);
-}
-
 // A blank chip of the scenario's kind in a chip file, made by the host
 // program (its usage text touches no port), then given its flash.
 void make_chip_file(const row &r, const std::string &path) {
@@ -351,12 +338,12 @@ outcome run(const row &r) {
     run_piped(r, command, env, dir, &trace, &o);
   }
   o.socket = trace.finish(vcc_zero_code(r.target));
-  o.out = from_crlf(o.out);
+  o.out = session::from_dos_text(o.out);
   chmod(dir.c_str(), 0755);
   o.folder = collect(dir);
   if (with_chip)
     o.chip_after = session::read_file(chip);
-  nftw(top.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  session::remove_tree(top);
   return o;
 }
 

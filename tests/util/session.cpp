@@ -1,6 +1,7 @@
 #include "tests/util/session.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -35,6 +36,24 @@ void write_file(const std::string &path, const std::string &data) {
 bool exists(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+namespace {
+int remove_entry(const char *path, const struct stat *, int, struct FTW *) {
+  return remove(path);
+}
+}  // namespace
+
+void remove_tree(const std::string &dir) {
+  nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string from_dos_text(const std::string &text) {
+  std::string s;
+  for (size_t i = 0; i < text.size(); i++)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+      s += text[i];
+  return s;
 }
 
 std::map<std::string, std::string> virtual_env() {

@@ -34,6 +34,11 @@ std::string temp_dir();
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &data);
 bool exists(const std::string &path);  // a file or folder
+// Removes a folder and all it holds (traces of programming sessions are
+// large: nothing is left behind).
+void remove_tree(const std::string &dir);
+// DOS text output with each CR LF taken back to the LF the program wrote.
+std::string from_dos_text(const std::string &text);
 
 // Virtual card and clock, no trace: the environment most sessions want.
 std::map<std::string, std::string> virtual_env();
