@@ -39,20 +39,27 @@ int level_code_extended(float volts, double step) {
   return (int16_t)truncated_quotient(sum, step, in_double) & 0xFF;
 }
 
+// The code as the target's floating point computes it.
+static int level_code(float volts, double step) {
+  return plat_level_sum() == PLAT_SUM_EXTENDED
+             ? level_code_extended(volts, step)
+             : level_code_rounded(volts, step);
+}
+
 void set_vop(float volts) {
-  int code = plat_level_code(volts, VOP_STEP);
+  int code = level_code(volts, VOP_STEP);
   wr(ID_VOP, code);
   wr_vop_buf(code);
 }
 
 void set_vhh(float volts) {
-  int code = plat_level_code(volts, VHH_STEP);
+  int code = level_code(volts, VHH_STEP);
   wr(ID_VHH, code);
   wr_vhh_buf(code);
 }
 
 void set_vcc(float volts) {
-  int code = plat_level_code(volts, VCC_STEP);
+  int code = level_code(volts, VCC_STEP);
   wr(ID_VCC, code);
   wr_vcc_buf(code);
 }

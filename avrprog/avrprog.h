@@ -81,7 +81,9 @@ void write_flash_buf_to_file(void);
 void read_eeprom_buf_from_file(void);
 void write_eeprom_buf_to_file(void);
 
-// Entry.
+// Entry: what the platform is told at start, and the program's run up to Q.
+extern const struct plat_program avrprog_platform;
+int avrprog_run(int argc, char **argv);
 struct run_options;
 void parse_options(int argc, char **argv, struct run_options *opt);
 void display_help(void);

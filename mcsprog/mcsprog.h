@@ -99,7 +99,9 @@ void edit_model_and_voltage(void);
 void read_flash_buf_from_file(void);
 void write_flash_buf_to_file(void);
 
-// Entry.
+// Entry: what the platform is told at start, and the program's run up to Q.
+extern const struct plat_program mcsprog_platform;
+int mcsprog_run(int argc, char **argv);
 struct run_options;
 void parse_options(int argc, char **argv, struct run_options *opt);
 void display_help(void);
