@@ -1,11 +1,13 @@
 // Memory images to and from disk: the raw bytes of the image, first byte
 // first, no header, through untranslated streams so that every byte value
-// passes unchanged. The user confirms or edits the file name first.
+// passes unchanged; a load also takes Intel HEX and S-records. The user
+// confirms or edits the file name first.
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/platform.h"
 #include "support/all03ft.h"
+#include "support/image_read.h"
 #include "support/keys.h"
 
 void set_file_name(char *name, const char *text) {
@@ -19,8 +21,10 @@ int get_file_name(const char *prompt, char *name) {
   return r;
 }
 
-// A file shorter than the image leaves the fill byte in the rest; a longer
-// one gives only its first len bytes. A failed open leaves the image filled.
+// A raw file shorter than the image leaves the fill byte in the rest; a
+// longer one gives only its first len bytes. Intel HEX and S-records put
+// their bytes at their addresses (support/image_read.h). A failed open
+// leaves the image filled.
 void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
                       int fill) {
   if (get_file_name(prompt, name) == KEY_ESC)
@@ -33,14 +37,8 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
     printf("Error opening file (%s)!\n", name);
     return;
   }
-  size_t n = fread(buf, 1, len, f);
-  printf("Readed %d bytes of data\n", (int)n);
-  // A read that stopped on an error, not at the end of the file, is a
-  // failed load however many bytes came before it.
-  int failed = ferror(f);
+  read_image(f, name, buf, len, fill);
   fclose(f);
-  if (failed)
-    printf("Error reading file (%s)!\n", name);
 }
 
 // The bytes of an image into an open stream, unbuffered so that the count

@@ -6,6 +6,8 @@
 #   DOS_BITS      16 or 32, the code width newlib is built for
 #   TARGET_FLAGS  the target's code generation, newlib's and the programs'
 #   PLATFORM      the target's own folder under platform/
+#   TARGET_UNDEFINED  --undefined options for what the target's platform
+#                 code gives in place of newlib's (may be empty)
 get_filename_component(TOP ${CMAKE_CURRENT_LIST_DIR}/../.. ABSOLUTE)
 include(${TOP}/cmake/softfp/softfp.cmake)
 
@@ -81,7 +83,7 @@ function(program_libraries out name)
   # __assert_func is taken before newlib's, which brings code the 16-bit
   # code segment has no room for.
   set(${out} --undefined=_printf_float --undefined=__assert_func
-      --start-group ${name}_logic support
+      ${TARGET_UNDEFINED} --start-group ${name}_logic support
       all03 platform_dos ${NEWLIB}/lib/libc.a ${softfp_LIBRARY} --end-group
       PARENT_SCOPE)
 endfunction()

@@ -64,6 +64,13 @@ TEST_P(DosSession, SameAsTheHostBuild) {
                     "missing";
   }
 
+  if (s.firmware_missing) {
+    if (dos::required())
+      FAIL() << "the test programs of tests/firmware are not built";
+    GTEST_SKIP() << "the test programs of tests/firmware (SDCC, avr-gcc) "
+                    "are not built";
+  }
+
   dos::run_output host = dos::run_host(s, c.machine);
   dos::run_output dos = c.machine == "dosbox" ? dos::run_dosbox(s, c.bits)
                                               : dos::run_dosmachine(s, c.bits);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 namespace dos {
@@ -70,6 +71,20 @@ std::string hex_bytes(const std::string &hex) {
   return b;
 }
 
+// A file of tests/firmware's build, or a note that it is not built.
+std::string firmware_file(const std::string &name, std::string *data,
+                          bool *missing) {
+  std::ifstream in(std::string(FIRMWARE_DIR) + "/" + name, std::ios::binary);
+  if (!in) {
+    *missing = true;
+    return FIRMWARE_BUILT ? "firmware " + name + " is missing" : "";
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  *data = all.str();
+  return "";
+}
+
 }  // namespace
 
 std::string pattern_bytes(size_t size, unsigned seed) {
@@ -117,8 +132,14 @@ bool parse_session(const std::string &name, const std::string &text,
         plan->files[file] =
             pattern_bytes(strtoul(a.c_str(), nullptr, 10),
                           (unsigned)strtoul(b.c_str(), nullptr, 10));
+      else if (kind == "text")
+        unescape(line.substr(line.find(kind, line.find(file) + file.size()) +
+                             kind.size()),
+                 &plan->files[file], &why);
+      else if (kind == "firmware")
+        why = firmware_file(a, &plan->files[file], &plan->firmware_missing);
       else
-        why = "file takes hex or pattern";
+        why = "file takes hex, pattern, text or firmware";
     } else if (key == "keys") {
       unescape(line.substr(line.find("keys") + 4), &plan->keys, &why);
     } else {

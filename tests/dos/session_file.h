@@ -8,6 +8,8 @@
 //   env NAME=VALUE         (for the host program and the emulated machine)
 //   file NAME hex 0d0a1a   (a file in the working folder, by its bytes)
 //   file NAME pattern SIZE SEED   (SIZE bytes of every value, by SEED)
+//   file NAME text "..."   (C escapes, as in keys)
+//   file NAME firmware FILE   (a test program of tests/firmware's build)
 //   keys "2\r" "\r"        (C escapes: \r \n \b \e \t \\ \" \xHH)
 // and # comments. Several keys lines are joined.
 #ifndef TESTS_DOS_SESSION_FILE_H
@@ -27,6 +29,8 @@ struct session_plan {
   std::map<std::string, std::string> env;
   std::map<std::string, std::string> files;
   std::string keys;
+  // A firmware file is not there: SDCC or avr-gcc is not installed.
+  bool firmware_missing = false;
 };
 
 // False with a message naming the line when the file is not understood.

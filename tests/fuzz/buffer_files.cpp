@@ -1,15 +1,20 @@
 // Image files of any size and content loaded into each image the programs
 // have (avrprog's flash and EEPROM, mcsprog's flash at the three ranges of
-// its 16 KB image), then saved again. A load gives the file's first bytes,
-// the fill byte after them up to the image size and nothing beyond it; a
-// save gives a file of exactly the image, and no other file.
+// its 16 KB image), then saved again. A raw load gives the file's first
+// bytes, the fill byte after them up to the image size and nothing beyond
+// it; a records file (its first line a whole Intel HEX or S-record record)
+// is refused with the image blank or sets no more bytes than it counts,
+// and nothing beyond the image; a save gives a file of exactly the image,
+// and no other file.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <memory>
 #include <string>
 
 #include "support/all03ft.h"
+#include "support/hex_records.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sandbox.h"
@@ -63,13 +68,33 @@ void load_and_save(const image_case &c, const std::string &file) {
                }) == -1);
     out = capture.text();
   }
-  size_t got = file.size() < c.len ? file.size() : c.len;
-  FUZZ_CHECK(count_line(out, "Readed") ==
-             "Readed " + std::to_string(got) + " bytes of data");
-  FUZZ_CHECK(out.find("Error") == std::string::npos);
-  FUZZ_CHECK(memcmp(image, file.data(), got) == 0);
-  for (size_t i = got; i < c.len; i++)
-    FUZZ_CHECK(image[i] == FILL);
+  int problem, looked_like;
+  size_t head = file.size() < HEX_HEAD ? file.size() : HEX_HEAD;
+  if (hex_format_of((const uint8_t *)file.data(), (unsigned)head, &problem,
+                    &looked_like) != HEX_NONE) {
+    // Records: refused with the image blank, or as many bytes set as the
+    // count says at most (a record may give a byte equal to the fill).
+    size_t set = 0;
+    for (size_t i = 0; i < c.len; i++)
+      set += image[i] != FILL;
+    if (out.find("Error in ") != std::string::npos) {
+      FUZZ_CHECK(set == 0);
+      FUZZ_CHECK(count_line(out, "Readed").empty());
+    } else {
+      std::string line = count_line(out, "Readed ");
+      FUZZ_CHECK(!line.empty());
+      unsigned long n = strtoul(line.c_str() + 7, nullptr, 10);
+      FUZZ_CHECK(n <= c.len && set <= n);
+    }
+  } else {
+    size_t got = file.size() < c.len ? file.size() : c.len;
+    FUZZ_CHECK(count_line(out, "Readed") ==
+               "Readed " + std::to_string(got) + " bytes of data");
+    FUZZ_CHECK(out.find("Error") == std::string::npos);
+    FUZZ_CHECK(memcmp(image, file.data(), got) == 0);
+    for (size_t i = got; i < c.len; i++)
+      FUZZ_CHECK(image[i] == FILL);
+  }
   for (size_t i = 0; i < total; i++)
     if (i < GUARD || i >= GUARD + c.len)
       FUZZ_CHECK_SAYS(mem[i] == guard_byte(i),

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,89 @@ TEST_F(BufferFiles, LoadFillsTheRestWithTheFillByte) {
         data.substr(0, c.count) + std::string(c.image_size - c.count, '\xFF');
     EXPECT_EQ(image_text(image), want) << c.file;
     EXPECT_EQ(std::string(name_), path(c.file));
+  }
+}
+
+struct records_case {
+  const char *file;
+  std::string text;
+  std::string shown;  // after "Reading from disk...\n"; NAME for the name
+  std::map<size_t, uint8_t> bytes;  // the image's bytes that are not 0xFF
+  bool raw;                         // the image is the file's bytes
+};
+
+// Records files put their bytes at their addresses and say what they are;
+// one that is wrong anywhere leaves only the fill byte and names the line.
+// A first line that looks like a record but is none is read raw, and that
+// is said too.
+TEST_F(BufferFiles, RecordsFilesAndWhatTheLoadSays) {
+  const records_case cases[] = {
+      {"data.hex",
+       ":03001000010203E7\r\n:00000001FF\r\n",
+       "Intel HEX file: data from 0010 to 0012\nReaded 3 bytes of data\n",
+       {{0x10, 1}, {0x11, 2}, {0x12, 3}},
+       false},
+      {"data.s19",
+       "S00600004844521B\nS1050100AB004E\nS9030000FC\n",
+       "S-record file: data from 0100 to 0101\nReaded 2 bytes of data\n",
+       {{0x100, 0xAB}, {0x101, 0x00}},
+       false},
+      {"end.hex",
+       ":00000001FF\n",
+       "Intel HEX file: no data\nReaded 0 bytes of data\n",
+       {},
+       false},
+      {"checksum.hex",
+       ":0100000001FE\n:0100010002FD\n:00000001FF\n",
+       "Error in Intel HEX file (NAME), line 2: bad checksum!\n",
+       {},
+       false},
+      {"past.hex",
+       ":0100000001FE\n:0102000002FB\n:00000001FF\n",
+       "Error in Intel HEX file (NAME), line 2: data at 0200, past the end of "
+       "the image!\n",
+       {},
+       false},
+      {"type.s19",
+       "S1040000FFFC\nS4030000FC\n",
+       "Error in S-record file (NAME), line 2: unknown record type S4!\n",
+       {},
+       false},
+      {"no_end.hex",
+       ":0100000001FE\n",
+       "Error in Intel HEX file (NAME), line 1: the file ends after this line, "
+       "without an end record!\n",
+       {},
+       false},
+      {"looks.hex",
+       ":0100000001FF\n:00000001FF\n",
+       "Line 1 is not an Intel HEX record (bad checksum): read as raw "
+       "binary\nReaded 26 bytes of data\n",
+       {},
+       true},
+      {"colon.bin",
+       std::string(":\x01\x00\xC3\x0D\x0A\xFF\x3A", 8),
+       "Readed 8 bytes of data\n",
+       {},
+       true},
+      {"empty.hex", "", "Readed 0 bytes of data\n", {}, true},
+  };
+  for (const records_case &c : cases) {
+    write_file(path(c.file), c.text);
+    set_name(path(c.file));
+    std::vector<uint8_t> image(512, 0x00);
+    std::string shown = c.shown;
+    size_t at = shown.find("NAME");
+    if (at != std::string::npos)
+      shown.replace(at, 4, path(c.file));
+    EXPECT_EQ(load(&image, kEnter), "\nReading from disk...\n" + shown)
+        << c.file;
+    std::string want(512, '\xFF');
+    if (c.raw)
+      want.replace(0, c.text.size(), c.text);
+    for (const auto &b : c.bytes)
+      want[b.first] = (char)b.second;
+    EXPECT_EQ(image_text(image), want) << c.file;
   }
 }
 

@@ -1,0 +1,321 @@
+// From a compiler's output to a programmed chip, as a user goes: the test
+// programs of tests/firmware (SDCC's .ihx for the AT89C52 and AT89C55,
+// avr-objcopy's Intel HEX and S-records for the AT90S8515) loaded, the
+// chip erased, programmed and verified on the default settings. The
+// AT89C5x's code taken out of the chip file runs in uCsim (s51) and greets
+// on its serial port; the AT90S8515's flash and EEPROM equal the binary
+// avr-objcopy makes of the same program. Broken files made from the same
+// output are refused and leave the image blank.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/util/keys.h"
+#include "tests/util/session.h"
+
+namespace {
+
+using keys::bs;
+using keys::cmd;
+
+// ./test installs SDCC and avr-gcc and so needs the test programs; a build
+// without them skips these tests.
+bool have_firmware() {
+  if (FIRMWARE_BUILT)
+    return true;
+  if (getenv("ALL03_DOS_REQUIRED"))
+    ADD_FAILURE() << "the test programs of tests/firmware are not built";
+  return false;
+}
+
+std::string firmware(const std::string &name) {
+  return session::read_file(std::string(FIRMWARE_DIR) + "/" + name);
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    lines.push_back(l);
+  return lines;
+}
+
+// The data bytes of an Intel HEX file: the byte counts of its data records.
+int data_bytes(const std::string &ihx) {
+  int n = 0;
+  for (const std::string &l : lines_of(ihx))
+    if (l.size() > 9 && l[0] == ':' && l.substr(7, 2) == "00")
+      n += (int)strtol(l.substr(1, 2).c_str(), nullptr, 16);
+  return n;
+}
+
+// The number of the first line of greeting55.ihx with data at 2800h.
+int first_line_at_2800(const std::string &ihx) {
+  std::vector<std::string> lines = lines_of(ihx);
+  for (size_t i = 0; i < lines.size(); i++)
+    if (lines[i].size() > 9 && lines[i].substr(3, 4) == "2800")
+      return (int)i + 1;
+  return 0;
+}
+
+// Runs the code bytes in s51 (an 8052 with an 11.0592 MHz crystal, its
+// simulator interface where the program's stop command goes) and returns
+// what the program sent on its serial port.
+std::string run_in_s51(const std::string &code) {
+  std::string dir = session::temp_dir();
+  session::write_file(dir + "/code.bin", code);
+  std::string cmd = "cd '" + dir +
+                    "' && objcopy -I binary -O ihex code.bin code.ihx && "
+                    "timeout 60 s51 -t 8052 -X 11.0592M -I if=xram[0xffff] "
+                    "-S out=serial.txt -G code.ihx </dev/null >s51.log 2>&1";
+  EXPECT_EQ(system(cmd.c_str()), 0) << session::read_file(dir + "/s51.log");
+  std::string out = session::exists(dir + "/serial.txt")
+                        ? session::read_file(dir + "/serial.txt")
+                        : "";
+  session::remove_tree(dir);
+  return out;
+}
+
+const size_t kCodeBytes52 = 8192, kCodeBytes55 = 20480;
+
+// The code bytes of an AT89C5x chip file: after the header line, before
+// the lock-bit byte.
+std::string chip_code(const std::string &chip_file, size_t bytes) {
+  size_t header = chip_file.find('\n') + 1;
+  EXPECT_EQ(chip_file.size(), header + bytes + 1);
+  return chip_file.substr(header, bytes);
+}
+
+// Load (the offered name taken back), erase, program, verify.
+std::string mcs_keys(const std::string &file) {
+  return "2" + bs(11) + file + "\r\r" + cmd('E') + cmd('P') + cmd('V') + "q";
+}
+
+struct greeting_case {
+  const char *chip;
+  std::vector<std::string> args;
+  const char *file;
+  size_t code_bytes;
+  const char *greeting;
+};
+
+TEST(HexImages, SdccProgramsRunAfterMcsprogProgrammedThem) {
+  if (!have_firmware())
+    GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  const greeting_case cases[] = {
+      {"at89c52",
+       {},
+       "greeting52.ihx",
+       kCodeBytes52,
+       "Hello from the AT89C52\r\n"},
+      {"at89c55",
+       {"-55"},
+       "greeting55.ihx",
+       kCodeBytes55,
+       "Hello from the AT89C55\r\n"},
+  };
+  for (const greeting_case &c : cases) {
+    std::string ihx = firmware(c.file);
+    session::folder_result o =
+        session::run_in_folder(MCSPROG_BIN, {.args = c.args,
+                                             .keys = mcs_keys(c.file),
+                                             .env = {{"ALL03_CHIP", c.chip}},
+                                             .files = {{c.file, ihx}},
+                                             .chip_file = "chip"});
+    EXPECT_EQ(o.r.status, 0) << c.file;
+    EXPECT_EQ(o.r.err, "") << c.file;
+    EXPECT_NE(o.r.out.find("Reading from disk...\nIntel HEX file: data from "
+                           "0000 to "),
+              std::string::npos)
+        << c.file;
+    EXPECT_NE(o.r.out.find("Readed " + std::to_string(data_bytes(ihx)) +
+                           " bytes of data\n"),
+              std::string::npos)
+        << c.file;
+    EXPECT_NE(o.r.out.find("Errors: 0\n"), std::string::npos) << c.file;
+    std::string code = chip_code(o.file("chip"), c.code_bytes);
+    EXPECT_EQ(run_in_s51(code), c.greeting) << c.file;
+    session::remove_tree(o.dir);
+  }
+}
+
+TEST(HexImages, TheAt89c55ProgramIsRefusedByTheAt89c52Range) {
+  if (!have_firmware())
+    GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  std::string ihx = firmware("greeting55.ihx");
+  int high = first_line_at_2800(ihx);
+  ASSERT_GT(high, 0);
+  session::folder_result o = session::run_in_folder(
+      MCSPROG_BIN, {.args = {"-s"},
+                    .keys = "2" + bs(11) + "g.ihx\r\r3" + bs(5) + "saved\r\rq",
+                    .files = {{"g.ihx", ihx}}});
+  EXPECT_NE(o.r.out.find("Error in Intel HEX file (g.ihx), line " +
+                         std::to_string(high) +
+                         ": data at 2800, past the end of the image!\n"),
+            std::string::npos)
+      << o.r.out;
+  EXPECT_EQ(o.file("saved"), std::string(kCodeBytes52, '\xff'));
+  session::remove_tree(o.dir);
+}
+
+// avr-objcopy's binary of the flash or EEPROM, as the chip holds it: the
+// erased state after the program.
+std::string as_chip(const std::string &bin, size_t size) {
+  std::string s = bin;
+  s.resize(size, '\xff');
+  return s;
+}
+
+TEST(HexImages, AvrGccFilesGiveTheChipTheToolchainsBinary) {
+  if (!have_firmware())
+    GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  std::string flash_bin = firmware("flash.bin"),
+              eeprom_bin = firmware("eeprom.bin");
+  // The flash from Intel HEX, verified; from S-records, verified against
+  // the same chip; the EEPROM from Intel HEX.
+  std::string keys = "2" + bs(11) + "flash.hex\r\r" + cmd('E') + cmd('P') +
+                     cmd('V') + "2" + bs(9) + "flash.srec\r\r" + cmd('V') +
+                     "4" + bs(12) + "eeprom.hex\r\r" + cmd('F') + cmd('U') +
+                     "q";
+  session::folder_result o = session::run_in_folder(
+      AVRPROG_BIN, {.keys = keys,
+                    .files = {{"flash.hex", firmware("flash.hex")},
+                              {"flash.srec", firmware("flash.srec")},
+                              {"eeprom.hex", firmware("eeprom.hex")}},
+                    .chip_file = "chip"});
+  EXPECT_EQ(o.r.status, 0);
+  EXPECT_EQ(o.r.err, "");
+  const std::string flash_count =
+      "Readed " + std::to_string(flash_bin.size()) + " bytes of data\n";
+  EXPECT_NE(o.r.out.find("Intel HEX file: data from 0000 to "),
+            std::string::npos);
+  EXPECT_NE(o.r.out.find("S-record file: data from 0000 to "),
+            std::string::npos);
+  EXPECT_NE(o.r.out.find(flash_count), std::string::npos);
+  EXPECT_NE(o.r.out.find("Readed " + std::to_string(eeprom_bin.size()) +
+                         " bytes of data\n"),
+            std::string::npos);
+  size_t errors = 0;
+  for (size_t at = o.r.out.find("Errors: 0\n"); at != std::string::npos;
+       at = o.r.out.find("Errors: 0\n", at + 1))
+    errors++;
+  EXPECT_EQ(errors, 3u) << o.r.out;
+  std::string chip = o.file("chip");
+  size_t header = chip.find('\n') + 1;
+  ASSERT_EQ(chip.size(), header + 8192 + 512 + 2);
+  EXPECT_TRUE(chip.substr(header, 8192) == as_chip(flash_bin, 8192));
+  EXPECT_TRUE(chip.substr(header + 8192, 512) == as_chip(eeprom_bin, 512));
+  session::remove_tree(o.dir);
+}
+
+// The files avr-objcopy writes without --change-section-lma, or without
+// -R .eeprom, put the EEPROM at 810000h, where avr-gcc keeps it: no image
+// of avrprog reaches there.
+TEST(HexImages, TheEepromWhereAvrGccKeepsItIsRefused) {
+  if (!have_firmware())
+    GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  session::folder_result o = session::run_in_folder(
+      AVRPROG_BIN,
+      {.args = {"-s"},
+       .keys = "4" + bs(12) + "eeprom810.hex\r\r2" + bs(11) + "whole.hex\r\rq",
+       .files = {{"eeprom810.hex", firmware("eeprom810.hex")},
+                 {"whole.hex", firmware("whole.hex")}}});
+  EXPECT_NE(o.r.out.find("Error in Intel HEX file (eeprom810.hex), line 2: "
+                         "data at 810000, past the end of the image!\n"),
+            std::string::npos)
+      << o.r.out;
+  EXPECT_NE(o.r.out.find("Error in Intel HEX file (whole.hex), line "),
+            std::string::npos);
+  EXPECT_NE(o.r.out.find("data at 810000, past the end of the image!\n",
+                         o.r.out.find("(whole.hex)")),
+            std::string::npos);
+  session::remove_tree(o.dir);
+}
+
+struct broken_case {
+  const char *what;
+  std::string file;
+  std::string shown;  // what the load says after "Reading from disk...\n"
+  std::string image;  // the 8 KB image afterwards
+};
+
+// A line of SDCC's output changed, with its checksum made right again.
+std::string with_type(std::string line, const std::string &type) {
+  line.replace(7, 2, type);
+  unsigned sum = 0;
+  for (size_t i = 1; i + 2 < line.size(); i += 2)
+    sum += (unsigned)strtoul(line.substr(i, 2).c_str(), nullptr, 16);
+  char ck[3];
+  snprintf(ck, sizeof ck, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+  return line.substr(0, line.size() - 2) + ck;
+}
+
+std::string joined(const std::vector<std::string> &lines) {
+  std::string s;
+  for (const std::string &l : lines)
+    s += l + "\n";
+  return s;
+}
+
+TEST(HexImages, BrokenFilesAreRefusedAndLeaveTheImageBlank) {
+  if (!have_firmware())
+    GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  const std::vector<std::string> good = lines_of(firmware("greeting52.ihx"));
+  ASSERT_GT(good.size(), 5u);
+  ASSERT_EQ(good[3].substr(7, 2), "00");  // line 4 is a data record
+  std::vector<std::string> checksum = good, shorter = good, type = good,
+                           first = good;
+  checksum[3][12] = checksum[3][12] == '0' ? '1' : '0';
+  shorter[3].resize(shorter[3].size() - 2);
+  type[3] = with_type(type[3], "06");
+  char &last = first[0][first[0].size() - 1];
+  last = last == '0' ? '1' : '0';
+  const std::string blank(kCodeBytes52, '\xff');
+  std::string raw = ":" + std::string("\x02\x00\x06\x75\x81\x07\x0D\x0A", 8);
+  std::string raw_first = joined(first);
+  const broken_case cases[] = {
+      {"a bad checksum", joined(checksum),
+       "Error in Intel HEX file (f), line 4: bad checksum!\n", blank},
+      {"a short line", joined(shorter),
+       "Error in Intel HEX file (f), line 4: shorter than its byte count "
+       "says!\n",
+       blank},
+      {"an unknown record type", joined(type),
+       "Error in Intel HEX file (f), line 4: unknown record type 06!\n", blank},
+      {"an address past the image", firmware("greeting55.ihx"),
+       "Error in Intel HEX file (f), line " +
+           std::to_string(first_line_at_2800(firmware("greeting55.ihx"))) +
+           ": data at 2800, past the end of the image!\n",
+       blank},
+      {"an empty file", "", "Readed 0 bytes of data\n", blank},
+      {"a binary image that begins with ':'", raw,
+       "Readed " + std::to_string(raw.size()) + " bytes of data\n",
+       as_chip(raw, kCodeBytes52)},
+      {"a first line that looks like a record but is none", raw_first,
+       "Line 1 is not an Intel HEX record (bad checksum): read as raw "
+       "binary\nReaded " +
+           std::to_string(raw_first.size()) + " bytes of data\n",
+       as_chip(raw_first, kCodeBytes52)},
+  };
+  for (const broken_case &c : cases) {
+    // The image is made not blank first, then the file is loaded and the
+    // image saved.
+    session::folder_result o = session::run_in_folder(
+        MCSPROG_BIN, {.args = {"-s"},
+                      .keys = "2" + bs(11) + "full\r\r2" + bs(4) + "f\r\r3" +
+                              bs(1) + "saved\r\rq",
+                      .files = {{"full", std::string(kCodeBytes52, '\x5a')},
+                                {"f", c.file}}});
+    EXPECT_NE(o.r.out.find("Reading from disk...\n" + c.shown),
+              std::string::npos)
+        << c.what << "\n"
+        << o.r.out;
+    EXPECT_TRUE(o.file("saved") == c.image) << c.what;
+    session::remove_tree(o.dir);
+  }
+}
+
+}  // namespace
