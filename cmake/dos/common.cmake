@@ -52,8 +52,12 @@ set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_BUILD_TYPE "")
+# The source folder's path is left out of what the code names (an
+# assertion's file), so that the programs are the same bytes wherever they
+# are built.
 add_compile_options(${TARGET_FLAGS} -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-use-cxa-atexit -nostdinc
+    -ffile-prefix-map=${TOP}/=
     -Wall -Wextra -Werror -Wshadow -Wconversion -Wno-sign-conversion)
 include_directories(${TOP})
 # newlib's headers, then GCC's own (stddef.h, stdarg.h); given as options,
