@@ -81,7 +81,6 @@ int parse_base_option(const char *arg, uint16_t *address);
 int set_base_option(const char *arg);
 // The base addresses that the base-address editor offers, n = 0 to 15.
 uint16_t get_tab_base(int n);
-uint16_t get_tab_base(int n);
 uint16_t get_id_port(void);
 uint16_t get_data_port(void);
 void derive_ports(void);  // init_h's first step

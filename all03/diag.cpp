@@ -4,7 +4,6 @@
 
 #include "all03/all03.h"
 #include "platform/platform.h"
-#include "support/all03ft.h"
 #include "support/keys.h"
 
 char dec_to_hex(int n) { return "0123456789ABCDEF"[n & 0x0F]; }

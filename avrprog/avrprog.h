@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "support/all03ft.h"
+#include "support/buffer_files.h"
 
 enum { FLASH_WORDS = 4096, EEPROM_BYTES = 512 };
 

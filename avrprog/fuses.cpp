@@ -5,7 +5,6 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
 #include "support/sleep.h"

@@ -3,7 +3,6 @@
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "platform/platform.h"
-#include "support/all03ft.h"
 #include "support/command_line.h"
 #include "support/keys.h"
 

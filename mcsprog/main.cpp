@@ -3,8 +3,8 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
-#include "support/all03ft.h"
 #include "support/command_line.h"
+#include "support/console_switches.h"
 #include "support/keys.h"
 #include "support/sleep.h"
 

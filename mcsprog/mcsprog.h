@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "support/all03ft.h"
+#include "support/buffer_files.h"
 
 enum { FLASH_BYTES = 16384 };
 

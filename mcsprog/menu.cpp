@@ -3,9 +3,9 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
+#include "support/timing_test.h"
 
 static const char *const banner_lines[] = {
     "------------------------------------------\n",

@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include "mcsprog/mcsprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
 

@@ -1,12 +1,14 @@
 // Memory images to and from disk: the raw bytes of the image, first byte
 // first, no header, through untranslated streams so that every byte value
 // passes unchanged. The user confirms or edits the file name first.
+#include "support/buffer_files.h"
+
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/platform.h"
-#include "support/all03ft.h"
 #include "support/keys.h"
+#include "support/line_editor.h"
 
 void set_file_name(char *name, const char *text) {
   strncpy(name, text, NAME_SIZE - 1);

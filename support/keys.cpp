@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "platform/platform.h"
-#include "support/all03ft.h"
+#include "support/console_switches.h"
 
 void clear_screen(void) {
   printf("\33[2J");
@@ -38,8 +38,7 @@ void print_lines(const char *const *lines, unsigned count) {
     printf("%s", lines[i]);
 }
 
-void print_pass_end(const char *count_line, const char *zero_line,
-                    int count) {
+void print_pass_end(const char *count_line, const char *zero_line, int count) {
   if (zero_line && count == 0)
     printf("%s", zero_line);
   else if (count_line)

@@ -3,13 +3,14 @@
 // its 16 KB image), then saved again. A load gives the file's first bytes,
 // the fill byte after them up to the image size and nothing beyond it; a
 // save gives a file of exactly the image, and no other file.
+#include "support/buffer_files.h"
+
 #include <stdio.h>
 #include <string.h>
 
 #include <memory>
 #include <string>
 
-#include "support/all03ft.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sandbox.h"
