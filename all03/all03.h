@@ -46,6 +46,21 @@ int get_index_r(void);
 int get_data_w(int id);
 int get_data_r(int id);
 
+// The register vocabulary of the drivers: a register's shadow byte by id
+// (0xE0 to 0xF7), which never touches the card, and the writes of a
+// register that keep its shadow. The modules use only wr, rd, wr_ttl_buf
+// and rd_ttl_buf.
+int rd_shadow(int id);
+void wr_shadow(int id, int value);
+// Sets (on not 0) or clears the mask's bits in the shadow byte only.
+void set_shadow_bits(int id, int mask, int on);
+// Writes the register's shadow byte to it.
+void wr_shadowed(int id);
+// Writes value to the register and keeps it as its shadow.
+void wr_reg(int id, int value);
+// Sets or clears the mask's bits of the shadow and writes the register.
+void wr_reg_bits(int id, int mask, int on);
+
 // Shadow accessors: never touch the card.
 int rd_ttl_buf(int i);
 void wr_ttl_buf(int i, int value);
