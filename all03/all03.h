@@ -118,6 +118,9 @@ void wr_led_good(int on);
 // Socket pin drivers (pins 1 to 40).
 void wr_pin(int pin, int level);
 int rd_pin(int pin);
+// Reads the pin with rd_pin until it is high, at most readings times:
+// 0 when it was, 1 when it never was (at once for 0 readings).
+int wait_pin_high(int pin, uint32_t readings);
 void wr_vop_pin(int pin, int on);
 void wr_vhh_pin(int pin, int on);
 void wr_vcc_pin(int pin, int on);

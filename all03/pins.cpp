@@ -41,6 +41,14 @@ int rd_pin(int pin) {
   return (rd(ID_TTL + bank_of(pin)) & mask_of(pin)) ? 1 : 0;
 }
 
+// Each reading sets the pin's logic output high and reads its bank.
+int wait_pin_high(int pin, uint32_t readings) {
+  for (uint32_t n = 0; n < readings; n++)
+    if (rd_pin(pin))
+      return 0;
+  return 1;
+}
+
 void wr_vop_pin(int pin, int on) { wr_bank_bit(ID_VOP_EN, pin, on); }
 void wr_vhh_pin(int pin, int on) { wr_bank_bit(ID_VHH_EN, pin, on); }
 

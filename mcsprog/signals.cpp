@@ -13,6 +13,10 @@
 static const int BANK_25_32 = 3, BANK_33_40 = 4;
 static const int FIRST_PIN_OF_BANK_25_32 = 25;
 
+// The ready wait's budget: this many readings of the ready line per
+// calibrated millisecond.
+static const uint32_t RDY_POLL_MS = 5;
+
 // The mode pins in the order of the mode code's bits.
 static const int fpm_pins[4] = {PIN_P2_6, PIN_P2_7, PIN_P3_6, PIN_P3_7};
 
@@ -78,11 +82,7 @@ void set_nea_12v(void) {
 
 // Counts polls of the ready line, 5 x one_ms of them, not milliseconds.
 int wait_rdy(void) {
-  uint32_t n = 5 * get_one_ms();
-  for (uint32_t i = 0; i < n; i++)
-    if (rd_pin(PIN_RDY))
-      return 0;
-  return 1;
+  return wait_pin_high(PIN_RDY, RDY_POLL_MS * get_one_ms());
 }
 
 // From the idle socket into programming mode. The mode pins keep what they
