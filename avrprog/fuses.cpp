@@ -119,17 +119,16 @@ static const char *const edit_lines[] = {
     "Enter command: ",
 };
 
-static void draw_editor(void) {
-  clear_screen();
-  printf("*** EDIT LOCK BITS AND FUSES *\n\n");
-  disp_lock_fuse();
-  print_lines(edit_lines, sizeof edit_lines / sizeof edit_lines[0]);
-}
-
 // Changes only the values in memory; X and I take them to the chip.
 void edit_lock_fuse(void) {
   static const struct key_screen editor = {
-      draw_editor, is_printable_key, edit_keys,
-      sizeof edit_keys / sizeof edit_keys[0], 0};
+      "*** EDIT LOCK BITS AND FUSES *\n\n",
+      disp_lock_fuse,
+      edit_lines,
+      sizeof edit_lines / sizeof edit_lines[0],
+      is_printable_key,
+      edit_keys,
+      sizeof edit_keys / sizeof edit_keys[0],
+      0};
   run_key_screen(&editor);
 }

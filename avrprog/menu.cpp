@@ -7,11 +7,13 @@
 #include "support/keys.h"
 #include "support/timing_test.h"
 
+static const char banner[] =
+    "------------------------------------------------\n"
+    "-- ALL03 - AT90S8515 PROGRAMMING MODULE --------\n"
+    "----------------------by Vuko - Ver 1.0---------\n"
+    "\n";
+
 static const char *const menu_lines[] = {
-    "------------------------------------------------\n",
-    "-- ALL03 - AT90S8515 PROGRAMMING MODULE --------\n",
-    "----------------------by Vuko - Ver 1.0---------\n",
-    "\n",
     "    Menu:\n",
     "\n",
     "2 - Read flash file           4 - Read eeprom file\n",
@@ -55,14 +57,15 @@ static const struct screen_key commands[] = {
     {'}', dump, 0, 0},
 };
 
-static void draw_menu(void) {
-  clear_screen();
-  print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
-}
-
 void menu_loop(void) {
-  static const struct key_screen menu = {draw_menu, is_printable_key, commands,
-                                         sizeof commands / sizeof commands[0],
-                                         1};
+  static const struct key_screen menu = {
+      banner,
+      0,
+      menu_lines,
+      sizeof menu_lines / sizeof menu_lines[0],
+      is_printable_key,
+      commands,
+      sizeof commands / sizeof commands[0],
+      1};
   run_key_screen(&menu);
 }

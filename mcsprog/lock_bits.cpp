@@ -67,16 +67,15 @@ static const char *const editor_lines[] = {
     "Enter command: ",
 };
 
-static void draw_editor(void) {
-  clear_screen();
-  printf("*** EDIT LOCK BITS ***\n\n");
-  print_lock_bits();
-  print_lines(editor_lines, sizeof editor_lines / sizeof editor_lines[0]);
-}
-
 void edit_lock_bits(void) {
   static const struct key_screen editor = {
-      draw_editor, is_letter_or_digit, lock_keys,
-      sizeof lock_keys / sizeof lock_keys[0], 0};
+      "*** EDIT LOCK BITS ***\n\n",
+      print_lock_bits,
+      editor_lines,
+      sizeof editor_lines / sizeof editor_lines[0],
+      is_letter_or_digit,
+      lock_keys,
+      sizeof lock_keys / sizeof lock_keys[0],
+      0};
   run_key_screen(&editor);
 }

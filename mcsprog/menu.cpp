@@ -7,12 +7,11 @@
 #include "support/keys.h"
 #include "support/timing_test.h"
 
-static const char *const banner_lines[] = {
-    "------------------------------------------\n",
-    "-- ALL03 - AT89C5x PROGRAMMING MODULE ----\n",
-    "---------------------V 1.0----by Vuko-----\n",
-    "\n",
-};
+static const char banner[] =
+    "------------------------------------------\n"
+    "-- ALL03 - AT89C5x PROGRAMMING MODULE ----\n"
+    "---------------------V 1.0----by Vuko-----\n"
+    "\n";
 
 static const char *const menu_lines[] = {
     "\n",
@@ -52,16 +51,16 @@ static const struct screen_key commands[] = {
     {'}', dump, 0, 0},
 };
 
-static void draw_menu(void) {
-  clear_screen();
-  print_lines(banner_lines, sizeof banner_lines / sizeof banner_lines[0]);
-  print_settings_line();
-  print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
-}
-
+// The settings line stands under the banner.
 void menu_loop(void) {
-  static const struct key_screen menu = {draw_menu, is_printable_key, commands,
-                                         sizeof commands / sizeof commands[0],
-                                         1};
+  static const struct key_screen menu = {
+      banner,
+      print_settings_line,
+      menu_lines,
+      sizeof menu_lines / sizeof menu_lines[0],
+      is_printable_key,
+      commands,
+      sizeof commands / sizeof commands[0],
+      1};
   run_key_screen(&menu);
 }

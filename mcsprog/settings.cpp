@@ -64,18 +64,17 @@ static const char *const settings_lines[] = {
     "Enter command: ",
 };
 
-static void draw_settings(void) {
-  clear_screen();
-  printf("*** EDIT MODEL -  Vpp - Tp ***\n\n");
-  print_settings_line();
-  print_lines(settings_lines, sizeof settings_lines / sizeof settings_lines[0]);
-}
-
 // A change of model leaves the flash image alone: bytes outside a smaller
 // range keep their values for a larger one.
 void edit_model_and_voltage(void) {
   static const struct key_screen settings = {
-      draw_settings, is_letter_or_digit, settings_keys,
-      sizeof settings_keys / sizeof settings_keys[0], 0};
+      "*** EDIT MODEL -  Vpp - Tp ***\n\n",
+      print_settings_line,
+      settings_lines,
+      sizeof settings_lines / sizeof settings_lines[0],
+      is_letter_or_digit,
+      settings_keys,
+      sizeof settings_keys / sizeof settings_keys[0],
+      0};
   run_key_screen(&settings);
 }

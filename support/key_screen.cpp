@@ -5,9 +5,17 @@
 
 #include "support/keys.h"
 
+static void draw(const struct key_screen *s) {
+  clear_screen();
+  printf("%s", s->heading);
+  if (s->show)
+    s->show();
+  print_lines(s->lines, s->line_count);
+}
+
 void run_key_screen(const struct key_screen *s) {
   for (;;) {
-    s->draw();
+    draw(s);
     int key = get_command_key(s->echoed);
     if (key == 'Q')
       return;

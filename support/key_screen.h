@@ -11,8 +11,14 @@ struct screen_key {
   int value;
 };
 
+// A screen, drawn on a cleared screen from the top: its heading, the
+// values it shows (null where it shows none), its fixed lines down to the
+// prompt.
 struct key_screen {
-  void (*draw)(void);      // clears the screen, shows it up to the prompt
+  const char *heading;
+  void (*show)(void);
+  const char *const *lines;
+  unsigned line_count;
   int (*echoed)(int key);  // the keys echoed with "%c\n"
   const struct screen_key *keys;
   unsigned key_count;
