@@ -38,14 +38,6 @@ void print_lines(const char *const *lines, unsigned count) {
     printf("%s", lines[i]);
 }
 
-void print_pass_end(const char *count_line, const char *zero_line, int count) {
-  if (zero_line && count == 0)
-    printf("%s", zero_line);
-  else if (count_line)
-    printf(count_line, count);
-  printf("OK\n");
-}
-
 int is_printable_key(int key) { return key >= 32 && key <= 126; }
 
 int is_letter_or_digit(int key) {

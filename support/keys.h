@@ -23,10 +23,6 @@ int wait_esc(void);
 void set_xy_pos(int x, int y);
 // Prints a screen's fixed lines, in order.
 void print_lines(const char *const *lines, unsigned count);
-// The end of a pass over a chip's memory: its count printed with
-// count_line, or zero_line when the count is 0 and there is one (either
-// may be null), then "OK".
-void print_pass_end(const char *count_line, const char *zero_line, int count);
 
 // Which keys a screen echoes when it reads its command key.
 int is_printable_key(int key);    // codes 32 to 126
