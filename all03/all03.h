@@ -94,6 +94,8 @@ int parse_base_option(const char *arg, uint16_t *address);
 // The option applied: a number becomes the base address; with no number
 // the base address stays as it was. Returns 0 when arg is no such option.
 int set_base_option(const char *arg);
+// The card's steps of the programs' start-up (support/program_start.h).
+extern const struct program_card all03_card;
 // The base addresses that the base-address editor offers, n = 0 to 15.
 uint16_t get_tab_base(int n);
 uint16_t get_id_port(void);

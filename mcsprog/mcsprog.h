@@ -99,7 +99,10 @@ void edit_model_and_voltage(void);
 void read_flash_buf_from_file(void);
 void write_flash_buf_to_file(void);
 
-// Entry.
+// Entry: what the start-up is handed, the module's state to its start
+// values, the command line and the help option, and the menu.
+extern const struct program mcsprog;
+void reset_state(void);
 struct run_options;
 void parse_options(int argc, char **argv, struct run_options *opt);
 void display_help(void);

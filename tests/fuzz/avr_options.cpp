@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
   set_base_address(DEFAULT_BASE);
-  set_file_name(flash_file_name, "flash90.bin");
-  set_file_name(eeprom_file_name, "eeprom90.bin");
+  reset_state();
   fuzz::arguments args("avrprog", data, size);
   struct run_options opt;
   parse_options(args.argc(), args.argv(), &opt);

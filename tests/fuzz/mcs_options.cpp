@@ -34,12 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
   set_base_address(DEFAULT_BASE);
+  reset_state();
   memset(flash, 0xA5, sizeof flash);
-  set_model_52();
-  set_vpp_12v();
-  set_pulse_100us();
-  lock_bit_1 = lock_bit_2 = lock_bit_3 = 1;
-  set_file_name(flash_file_name, "flash89.bin");
   fuzz::arguments args("mcsprog", data, size);
   struct run_options opt;
   parse_options(args.argc(), args.argv(), &opt);

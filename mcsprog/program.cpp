@@ -1,0 +1,48 @@
+// mcsprog as its start-up runs it: the command line, examined from the
+// last argument to the first so that the leftmost occurrence of a setting
+// wins, the usage text, the start state, the menu and the error lines.
+#include "all03/all03.h"
+#include "mcsprog/mcsprog.h"
+#include "support/program_start.h"
+
+static const struct option_rule rules[] = {
+    {{"-l", "-L"}, set_pulse_10ms, NO_MARK},
+    {{"-s", "-S"}, 0, SKIP_SPEED_TEST},
+    {{"-51", 0}, set_model_51, NO_MARK},
+    {{"-52", 0}, set_model_52, NO_MARK},
+    {{"-55", 0}, set_model_55, NO_MARK},
+    {{"-5v", "-5V"}, set_vpp_5v, NO_MARK},
+    {{"-12v", "-12V"}, set_vpp_12v, NO_MARK},
+    {{"-h", "-H"}, 0, HELP},
+};
+
+// mcsprog's errors end in three "!", here as in the timing refusal of its
+// chip commands and in the base-address editor; avrprog's start-up errors
+// end in one. Each program keeps the lines its users know.
+const struct program mcsprog = {
+    .reset_state = reset_state,
+    .card = &all03_card,
+    .usage =
+        "use: mcsprog [<option>] [<file_name>]\n"
+        "option\n"
+        " -L, -l        enable 10ms programming pulse (default 100us)\n"
+        " -s, -S        skip processor speed test\n"
+        " -51, -52 -55  set microcontroller type\n"
+        " -5v, -5V      set programming voltage to 5V\n"
+        " -12v, -12V    set programming voltage to 12V\n"
+        " -h, -H        display this screen\n"
+        " -bxxx, -Bxxx  set all03 base address\n",
+    .rules = rules,
+    .rule_count = sizeof rules / sizeof rules[0],
+    .file_name = flash_file_name,
+    .timing_error = "\n\b* ALL03 Error - Timing not OK!!!\n",
+    .not_found =
+        "\n\b* ALL03 Error - Programmer not found at base address=%04x!!!\n",
+    .menu_loop = menu_loop,
+};
+
+void display_help(void) { display_usage(&mcsprog); }
+
+void parse_options(int argc, char **argv, struct run_options *opt) {
+  read_program_options(&mcsprog, argc, argv, opt);
+}
