@@ -81,12 +81,11 @@ void write_flash_buf_to_file(void);
 void read_eeprom_buf_from_file(void);
 void write_eeprom_buf_to_file(void);
 
-// Entry: what the start-up is handed, the module's state to its start
-// values, the command line and the help option, and the menu.
+// Entry: the program as its start-up runs it, with its command line
+// (support/program_start.h); the state to its start values; the help
+// option; the menu.
 extern const struct program avrprog;
 void reset_state(void);
-struct run_options;
-void parse_options(int argc, char **argv, struct run_options *opt);
 void display_help(void);
 void menu_loop(void);
 

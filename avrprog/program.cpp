@@ -31,7 +31,3 @@ const struct program avrprog = {
 };
 
 void display_help(void) { display_usage(&avrprog); }
-
-void parse_options(int argc, char **argv, struct run_options *opt) {
-  read_program_options(&avrprog, argc, argv, opt);
-}

@@ -17,7 +17,7 @@ void erase(void) {
   if (!begin_chip_command(&erase_command))
     return;
   wr_fpm(FPM_CHIP_ERASE);
-  rd_pin(PIN_RDY);
+  prime_rdy();
   pulse_nprog_x(10.0f);
   end_chip_command(&erase_command);
   printf("OK\n");
@@ -48,7 +48,7 @@ static int write_step(unsigned a) {
     return 0;
   wr_chip_address((uint16_t)a);
   wr_chip_data(flash[a]);
-  rd_pin(PIN_RDY);
+  prime_rdy();
   pulse_nprog_x(pulse_ms());
   if (wait_rdy()) {
     printf("TIMEOUT IN WRITING!\n");
@@ -60,7 +60,7 @@ static int write_step(unsigned a) {
 // The byte at an address, in a read mode.
 static uint8_t rd_byte_at(unsigned a) {
   wr_chip_address((uint16_t)a);
-  rd_pin(PIN_RDY);
+  prime_rdy();
   return rd_chip_data();
 }
 
@@ -115,7 +115,7 @@ void read_signature(void) {
   wr_fpm(FPM_READ_SIGNATURE);
   for (int i = 0; i < 3; i++) {
     wr_chip_address((uint16_t)(SIGNATURE_ADDRESS + i));
-    rd_pin(PIN_RDY);
+    prime_rdy();
     signature[i] = rd_chip_data();
   }
   end_chip_command(&signature_command);

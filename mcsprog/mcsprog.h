@@ -57,6 +57,7 @@ void pulse_nprog_x(float ms);
 void pulse_nprog(void);
 void set_nea_12v(void);
 int wait_rdy(void);
+void prime_rdy(void);  // reads the ready line, the value not used
 void chip_init(void);
 int test_if_timer(void);
 
@@ -99,12 +100,11 @@ void edit_model_and_voltage(void);
 void read_flash_buf_from_file(void);
 void write_flash_buf_to_file(void);
 
-// Entry: what the start-up is handed, the module's state to its start
-// values, the command line and the help option, and the menu.
+// Entry: the program as its start-up runs it, with its command line
+// (support/program_start.h); the state to its start values; the help
+// option; the menu.
 extern const struct program mcsprog;
 void reset_state(void);
-struct run_options;
-void parse_options(int argc, char **argv, struct run_options *opt);
 void display_help(void);
 void menu_loop(void);
 

@@ -13,26 +13,25 @@ static const char banner[] =
     "---------------------V 1.0----by Vuko-----\n"
     "\n";
 
-static const char *const menu_lines[] = {
-    "\n",
-    "    Menu:\n",
-    "2 - Read file\n",
-    "3 - Save file\n",
-    "6 - Edit base address\n",
-    "B - Blank check\n",
-    "R - Read flash\n",
-    "P - Program flash\n",
-    "I - Write lock bits\n",
-    "S - Read signature\n",
-    "E - Erase\n",
-    "K - Edit lock bits\n",
-    "V - Verify flash\n",
-    "T - Change model\n",
-    "\n",
-    "Q - Quit\n",
-    "\n",
-    "Enter command: ",
-};
+static const char menu_lines[] =
+    "\n"
+    "    Menu:\n"
+    "2 - Read file\n"
+    "3 - Save file\n"
+    "6 - Edit base address\n"
+    "B - Blank check\n"
+    "R - Read flash\n"
+    "P - Program flash\n"
+    "I - Write lock bits\n"
+    "S - Read signature\n"
+    "E - Erase\n"
+    "K - Edit lock bits\n"
+    "V - Verify flash\n"
+    "T - Change model\n"
+    "\n"
+    "Q - Quit\n"
+    "\n"
+    "Enter command: ";
 
 static const struct screen_key commands[] = {
     {'2', read_flash_buf_from_file, 0, 0},
@@ -49,18 +48,12 @@ static const struct screen_key commands[] = {
     {'T', edit_model_and_voltage, 0, 0},
     {'{', test, 0, 0},
     {'}', dump, 0, 0},
+    {0, 0, 0, 0},
 };
 
 // The settings line stands under the banner.
 void menu_loop(void) {
   static const struct key_screen menu = {
-      banner,
-      print_settings_line,
-      menu_lines,
-      sizeof menu_lines / sizeof menu_lines[0],
-      is_printable_key,
-      commands,
-      sizeof commands / sizeof commands[0],
-      1};
+      banner, print_settings_line, menu_lines, is_printable_key, commands, 1};
   run_key_screen(&menu);
 }

@@ -16,9 +16,10 @@ static const struct option_rule rules[] = {
     {{"-h", "-H"}, 0, HELP},
 };
 
-// mcsprog's errors end in three "!", here as in the timing refusal of its
-// chip commands and in the base-address editor; avrprog's start-up errors
-// end in one. Each program keeps the lines its users know.
+// Three "!" end mcsprog's start-up errors, as they end the timing refusal
+// of its chip commands; avrprog's end in one. Each program keeps the lines
+// its users know. So does the usage text: "option" without avrprog's
+// colon, and no comma before -55.
 const struct program mcsprog = {
     .reset_state = reset_state,
     .card = &all03_card,
@@ -42,7 +43,3 @@ const struct program mcsprog = {
 };
 
 void display_help(void) { display_usage(&mcsprog); }
-
-void parse_options(int argc, char **argv, struct run_options *opt) {
-  read_program_options(&mcsprog, argc, argv, opt);
-}

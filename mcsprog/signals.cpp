@@ -85,6 +85,13 @@ int wait_rdy(void) {
   return wait_pin_high(PIN_RDY, RDY_POLL_MS * get_one_ms());
 }
 
+// Before every pulse and every read the ready line is read and the value
+// dropped, for the read's first step: P3.4's logic output goes high, so
+// that the card stops holding low the chip's ready/busy output (low since
+// init_h). Once it is high the later reads change no level; they stay as
+// the accesses, and the pace, that the chip has always seen.
+void prime_rdy(void) { rd_pin(PIN_RDY); }
+
 // From the idle socket into programming mode. The mode pins keep what they
 // had (code 0 after init_h) until the command selects its mode.
 void chip_init(void) {
@@ -104,6 +111,7 @@ void chip_init(void) {
   wr_chip_address(0xFFFF);
 }
 
+// Three "!", as mcsprog's start-up error of the same name.
 int test_if_timer(void) {
   if (get_one_ms() != 0)
     return 0;

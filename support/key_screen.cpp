@@ -10,7 +10,7 @@ static void draw(const struct key_screen *s) {
   printf("%s", s->heading);
   if (s->show)
     s->show();
-  print_lines(s->lines, s->line_count);
+  printf("%s", s->lines);
 }
 
 void run_key_screen(const struct key_screen *s) {
@@ -19,8 +19,7 @@ void run_key_screen(const struct key_screen *s) {
     int key = get_command_key(s->echoed);
     if (key == 'Q')
       return;
-    for (unsigned i = 0; i < s->key_count; i++) {
-      const struct screen_key *k = &s->keys[i];
+    for (const struct screen_key *k = s->keys; k->key; k++) {
       if (k->key != key)
         continue;
       if (k->run)

@@ -33,11 +33,6 @@ int wait_esc(void) {
 
 void set_xy_pos(int x, int y) { printf("\33[%d;%dH", y, x); }
 
-void print_lines(const char *const *lines, unsigned count) {
-  for (unsigned i = 0; i < count; i++)
-    printf("%s", lines[i]);
-}
-
 int is_printable_key(int key) { return key >= 32 && key <= 126; }
 
 int is_letter_or_digit(int key) {

@@ -21,8 +21,6 @@ int key_get(void);
 int wait_enter(void);
 int wait_esc(void);
 void set_xy_pos(int x, int y);
-// Prints a screen's fixed lines, in order.
-void print_lines(const char *const *lines, unsigned count);
 
 // Which keys a screen echoes when it reads its command key.
 int is_printable_key(int key);    // codes 32 to 126
