@@ -42,8 +42,8 @@ static int low_byte(int word) { return word & 0xFF; }
 static int high_byte(int word) { return (word >> 8) & 0xFF; }
 
 // A byte of 0xFF is what the erased chip already holds: it is not written.
-// A timeout on the high byte follows the low byte's write on the same
-// progress line, and its message starts without a line feed of its own.
+// The high byte's timeout message has no line feed ahead of it, unlike
+// the low byte's: it overwrites the progress line, as it always has.
 static int write_flash_step(unsigned a) {
   if (low_byte(flash[a]) != 0xFF) {
     ld_data(0, low_byte(flash[a]));
@@ -163,6 +163,7 @@ static const struct avr_pass BLANK_CHECK_EEPROM = {
     .step = blank_check_eeprom_step,
     .count_line = "Eeprom not blank! %d errors!\n",
     .zero_line = "Eeprom is blank\n"};
+// The EEPROM verify alone has an empty line under its heading.
 static const struct avr_pass VERIFY_EEPROM = {
     .heading = "*** VERIFY EEPROM ***\n\n",
     .action = "VERIFYING...\n",

@@ -35,6 +35,8 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
     return;
   }
   size_t n = fread(buf, 1, len, f);
+  // "Readed" and "Writed" below: the words of these two lines as both
+  // programs have always printed them.
   printf("Readed %d bytes of data\n", (int)n);
   // A read that stopped on an error, not at the end of the file, is a
   // failed load however many bytes came before it.

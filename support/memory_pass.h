@@ -16,7 +16,8 @@ void run_memory_pass(unsigned size, void (*load)(unsigned a),
 
 // The end of a pass: "\n", bytes_counted printed with count_line, or
 // zero_line when the count is 0 and there is one (either may be null),
-// then "OK".
+// then "OK". A write that stopped at a timeout ends so too: its message
+// says what failed, and "OK" only that the command is over.
 void print_pass_end(const char *count_line, const char *zero_line);
 
 #endif
