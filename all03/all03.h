@@ -98,6 +98,9 @@ int set_base_option(const char *arg);
 extern const struct program_card all03_card;
 // The base addresses that the base-address editor offers, n = 0 to 15.
 uint16_t get_tab_base(int n);
+// The card's ports that this command line lets the program reach: at most
+// max of them; returns how many.
+int card_ports(int argc, char *const *argv, uint16_t *ports, int max);
 uint16_t get_id_port(void);
 uint16_t get_data_port(void);
 void derive_ports(void);  // init_h's first step
@@ -106,8 +109,8 @@ void derive_ports(void);  // init_h's first step
 // Level code of a supply for a voltage: the sum volts + 0.6 either rounded
 // to single precision (host and 32-bit builds) or kept exact, as at the x87
 // unit's precision (16-bit build), before it is divided by the supply's
-// step; the codes are the x87 unit's, without one. The platform picks the
-// one its target uses (plat_level_code).
+// step; the codes are the x87 unit's, without one. The target says which
+// it uses (plat_level_sum).
 int level_code_rounded(float volts, double step);
 int level_code_extended(float volts, double step);
 void set_vop(float volts);

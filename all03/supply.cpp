@@ -39,8 +39,15 @@ int level_code_extended(float volts, double step) {
   return (int16_t)truncated_quotient(sum, step, in_double) & 0xFF;
 }
 
+// The code as the target's floating point computes it.
+static int level_code(float volts, double step) {
+  return plat_level_sum() == PLAT_SUM_EXTENDED
+             ? level_code_extended(volts, step)
+             : level_code_rounded(volts, step);
+}
+
 static void set_level(int id, float volts, double step) {
-  wr_reg(id, plat_level_code(volts, step));
+  wr_reg(id, level_code(volts, step));
 }
 
 void set_vop(float volts) { set_level(ID_VOP, volts, VOP_STEP); }

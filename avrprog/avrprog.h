@@ -81,9 +81,10 @@ void write_flash_buf_to_file(void);
 void read_eeprom_buf_from_file(void);
 void write_eeprom_buf_to_file(void);
 
-// Entry: the program as its start-up runs it, with its command line
-// (support/program_start.h); the state to its start values; the help
-// option; the menu.
+// Entry: what the platform is told at start; the program as its start-up
+// runs it, with its command line (support/program_start.h); the state to
+// its start values; the help option; the menu.
+extern const struct plat_program avrprog_platform;
 extern const struct program avrprog;
 void reset_state(void);
 void display_help(void);

@@ -1,9 +1,13 @@
-// avrprog as its start-up runs it: the command line, examined from the
-// last argument to the first so that the leftmost occurrence of an option
-// wins, the usage text, the start state, the menu and the error lines.
+// avrprog as the platform and its start-up are handed it: its name, idle
+// routine and card ports; its command line, examined from the last
+// argument to the first so that the leftmost occurrence of an option wins;
+// its usage text, start state, menu and error lines.
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
+#include "platform/platform.h"
 #include "support/program_start.h"
+
+const struct plat_program avrprog_platform = {"avrprog", init_h, card_ports};
 
 static const struct option_rule rules[] = {
     {{"-s", "-S"}, 0, SKIP_SPEED_TEST},

@@ -6,6 +6,7 @@
 #include "avrprog/avrprog.h"
 #include "bench/card_costs.h"
 #include "bench/command_bench.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ bool set_chip(const char *chip) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  plat_start(argc, argv, &avrprog_platform);
   command_set set = {set_chip, kCommands,
                      (int)(sizeof kCommands / sizeof kCommands[0])};
   return run_command_bench(argc, argv, set);

@@ -13,9 +13,9 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
+#include "pc/machine.h"
 #include "sim/at90s8515.h"
 #include "sim/card.h"
-#include "sim/machine.h"
 #include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 
@@ -66,8 +66,8 @@ void BM_MachineRegisterWrite(benchmark::State &state) {
   const std::string &folder = scratch_folder();
   std::string trace = folder + "/trace", vcd = folder + "/socket.vcd",
               log = folder + "/sim.log";
-  sim::settings s = {};
-  s.card = sim::CARD_VIRTUAL;
+  pc::settings s = {};
+  s.card = pc::CARD_VIRTUAL;
   s.card_base = DEFAULT_BASE;
   s.trace = state.range(0) ? trace.c_str() : nullptr;
   s.virtual_clock = true;
@@ -76,16 +76,16 @@ void BM_MachineRegisterWrite(benchmark::State &state) {
   s.vcd = state.range(1) ? vcd.c_str() : nullptr;
   s.fault.bad_cell = s.fault.flaky_after = -1;
   char error[256];
-  if (!sim::machine_open("avrprog", s, nullptr, error, sizeof error)) {
+  if (!pc::machine_open("avrprog", s, nullptr, error, sizeof error)) {
     state.SkipWithError(error);
     return;
   }
   int v = 0;
   for (auto _ : state) {
-    sim::machine_out(DEFAULT_BASE, 0xE1);
-    sim::machine_out(DEFAULT_BASE + 2, (uint8_t)(v++ & 0x7F));
+    pc::machine_out(DEFAULT_BASE, 0xE1);
+    pc::machine_out(DEFAULT_BASE + 2, (uint8_t)(v++ & 0x7F));
   }
-  sim::machine_close();
+  pc::machine_close();
   for (const std::string *f : {&trace, &vcd, &log})
     unlink(f->c_str());
 }

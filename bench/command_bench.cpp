@@ -10,8 +10,7 @@
 #include "all03/all03.h"
 #include "bench/bench_args.h"
 #include "bench/card_costs.h"
-#include "bench/counted_ports.h"
-#include "sim/machine.h"
+#include "pc/machine.h"
 #include "support/sleep.h"
 
 namespace {
@@ -64,7 +63,7 @@ int run_command_bench(int argc, char **argv, const command_set &set) {
     fprintf(stderr, "%s: %s: cannot read the counts\n", argv[0], counts_in);
     return 2;
   }
-  const char *chip = sim::machine_settings().chip;
+  const char *chip = pc::machine_settings().chip;
   if (!chip || !set.set_chip(chip)) {
     fprintf(stderr, "%s: no benchmark for the chip %s\n", argv[0],
             chip ? chip : "(none)");
@@ -82,11 +81,11 @@ int run_command_bench(int argc, char **argv, const command_set &set) {
     if (c.prepare)
       c.prepare();
     sequence_need need = c.need();
-    uint64_t a0 = port_accesses();
+    uint64_t a0 = pc::machine_accesses();
     double t0 = monotonic_us();
     c.run();
     double wall_us = monotonic_us() - t0;
-    long made = (long)(port_accesses() - a0);
+    long made = (long)(pc::machine_accesses() - a0);
     if (counts_out)
       fprintf(counts_out, "%s\t%ld\n", c.name, made);
     if (counts_in) {

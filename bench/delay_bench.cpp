@@ -20,6 +20,7 @@
 
 #include "all03/all03.h"
 #include "bench/bench_args.h"
+#include "platform/platform.h"
 #include "support/sleep.h"
 
 namespace {
@@ -69,7 +70,11 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
+// The host build's machine as avrprog has it.
+const plat_program kProgram = {"avrprog", init_h, card_ports};
+
 int main(int argc, char **argv) {
+  plat_start(argc, argv, &kProgram);
   bench_args a(argc, argv);
   const char *load = a.text("--load", "idle");
   int calibrations = a.number("--calibrations", 3);

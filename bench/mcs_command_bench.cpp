@@ -7,6 +7,7 @@
 #include "bench/card_costs.h"
 #include "bench/command_bench.h"
 #include "mcsprog/mcsprog.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ bool set_chip(const char *chip) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  plat_start(argc, argv, &mcsprog_platform);
   command_set set = {set_chip, kCommands,
                      (int)(sizeof kCommands / sizeof kCommands[0])};
   return run_command_bench(argc, argv, set);

@@ -1,5 +1,9 @@
-// mcsprog: programs the AT89C51, AT89C52 and AT89C55 through the ALL03 card.
+// mcsprog: the entry, which hands the program to its platform first.
 #include "mcsprog/mcsprog.h"
+#include "platform/platform.h"
 #include "support/program_start.h"
 
-int main(int argc, char **argv) { return run_program(&mcsprog, argc, argv); }
+int main(int argc, char **argv) {
+  plat_start(argc, argv, &mcsprog_platform);
+  return run_program(&mcsprog, argc, argv);
+}

@@ -1,9 +1,13 @@
-// mcsprog as its start-up runs it: the command line, examined from the
-// last argument to the first so that the leftmost occurrence of a setting
-// wins, the usage text, the start state, the menu and the error lines.
+// mcsprog as the platform and its start-up are handed it: its name, idle
+// routine and card ports; its command line, examined from the last
+// argument to the first so that the leftmost occurrence of a setting wins;
+// its usage text, start state, menu and error lines.
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
+#include "platform/platform.h"
 #include "support/program_start.h"
+
+const struct plat_program mcsprog_platform = {"mcsprog", init_h, card_ports};
 
 static const struct option_rule rules[] = {
     {{"-l", "-L"}, set_pulse_10ms, NO_MARK},

@@ -1,10 +1,30 @@
 // The machine services the programs rest on. Every build target implements
 // all of them in its own folder under platform/; the program logic reaches
-// the PC only through these calls.
+// the PC only through these calls, and nothing here knows the program: what
+// the platform needs of it is handed over at plat_start.
 #ifndef PLATFORM_PLATFORM_H
 #define PLATFORM_PLATFORM_H
 
 #include <stdint.h>
+#include <stdio.h>
+
+// What a program tells its platform at start.
+struct plat_program {
+  const char *name;  // "avrprog" or "mcsprog", for the platform's messages
+  // Leaves the socket idle. Where the platform ends the program on its own
+  // (a signal on Linux, input that ran out), this runs first.
+  void (*make_idle)(void);
+  // The I/O ports the program can select for the card from this command
+  // line: writes at most max of them, returns how many. A platform that must
+  // ask for port access before the program runs (Linux) asks for these.
+  int (*card_ports)(int argc, char *const *argv, uint16_t *ports, int max);
+};
+
+// The first call of main: sets up what the target needs (on Linux the
+// settings, the card, the terminal and the signals; on DOS the console
+// streams). A setting the platform cannot serve ends the program with
+// status 2 before any port is touched. Paired with plat_exit.
+void plat_start(int argc, char **argv, const struct plat_program *program);
 
 // One byte out to / in from an x86 I/O port (OUT and IN instructions).
 void port_out(uint16_t port, uint8_t value);
@@ -51,6 +71,11 @@ enum plat_file_kind {
 };
 int plat_file_kind(const char *name);
 
+// An image file opened as the C library's fopen does, and a file removed
+// as its remove does.
+FILE *plat_fopen(const char *name, const char *mode);
+bool plat_remove(const char *name);
+
 // A save of a file goes to a new file beside it, which takes its place only
 // once every byte was written and the close succeeded. The name of that
 // new file for name (false when there is none); then the new file put in
@@ -58,20 +83,11 @@ int plat_file_kind(const char *name);
 bool plat_new_file_name(const char *name, char *new_name, unsigned size);
 bool plat_replace_file(const char *new_name, const char *name);
 
-// The level code that set_vcc, set_vhh and set_vop write, as the target's
-// floating point computes it: each target picks one of the hardware
-// layer's two, level_code_extended (the sum of the volts and 0.6 kept
-// exact, as the 16-bit build's x87 unit did at its full precision) or
-// level_code_rounded (the sum rounded to single precision before the
-// division, as the 32-bit and host builds do). Only the one picked is
-// linked.
-int plat_level_code(float volts, double step);
-
-// The calls from the platform up into the program: the level code above,
-// and, where the platform ends the program on its own (a signal on the
-// host), the idle socket first with the hardware layer's init_h.
-int level_code_extended(float volts, double step);
-int level_code_rounded(float volts, double step);
-void init_h(void);
+// How the target's floating point forms the sum of a voltage and 0.6 V
+// that the supply level codes are computed from: rounded to single
+// precision (the 32-bit and host builds), or kept exact, as the 16-bit
+// build's x87 unit did at its full precision.
+enum plat_sum { PLAT_SUM_ROUNDED, PLAT_SUM_EXTENDED };
+enum plat_sum plat_level_sum(void);
 
 #endif

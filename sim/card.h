@@ -52,7 +52,7 @@ class socket_device {
   // (none where the device does not say).
   virtual const char *const *mode_names(int *count) const;
   virtual chip_state state() const;
-  // Faults put in on purpose (sim/faults.h): a ready line that never
+  // Faults put in on purpose (pc/faults.h): a ready line that never
   // returns, a flash byte (by its address in the chip's flash) that stays
   // 0xFF (-1: none).
   virtual void set_faults(bool never_ready, long bad_cell);

@@ -29,7 +29,8 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
     return;
   memset(buf, fill & 0xFF, len);
   printf("Reading from disk...\n");
-  FILE *f = plat_file_kind(name) == PLAT_FILE_OTHER ? NULL : fopen(name, "rb");
+  FILE *f =
+      plat_file_kind(name) == PLAT_FILE_OTHER ? NULL : plat_fopen(name, "rb");
   if (!f) {
     printf("Error opening file (%s)!\n", name);
     return;
@@ -73,10 +74,10 @@ void write_buf_to_file(const char *prompt, char *name, const void *buf,
   int in_place = kind == PLAT_FILE_DEVICE;
   FILE *f = NULL;
   if (kind == PLAT_FILE_DEVICE)
-    f = fopen(name, "wb");
+    f = plat_fopen(name, "wb");
   else if (kind != PLAT_FILE_OTHER &&
            plat_new_file_name(name, new_name, sizeof new_name))
-    f = fopen(new_name, "wb");
+    f = plat_fopen(new_name, "wb");
   if (!f) {
     printf("Error opening file (%s)!\n", name);
     return;
@@ -87,7 +88,7 @@ void write_buf_to_file(const char *prompt, char *name, const void *buf,
   if (!in_place && ok)
     ok = plat_replace_file(new_name, name);
   if (!in_place && !ok)
-    remove(new_name);
+    plat_remove(new_name);
   if (!ok) {
     printf("Error writing file (%s)!\n", name);
     if (kind == PLAT_FILE_REGULAR)

@@ -51,6 +51,11 @@ extern char **dos_argv;
 }
 void dos_read_args(uint16_t psp);
 
+// The program handed to plat_start, and the console streams as the target
+// keeps them (set up by plat_start).
+const struct plat_program *dos_program(void);
+void dos_console_start(void);
+
 // Ends the program through service 4Ch after the break vectors are back.
 extern "C" [[noreturn]] void _exit(int status);
 

@@ -3,6 +3,7 @@
 // a save, ALL03SAV.TMP in the target's directory, put in place by deleting
 // the old file and renaming the new one: DOS renames onto no existing
 // file.
+#include <stdio.h>
 #include <string.h>
 
 #include "platform/dos/dos.h"
@@ -22,6 +23,12 @@ int plat_file_kind(const char *name) {
   return info.ok && (info.dx & DEVICE_BIT) ? PLAT_FILE_DEVICE
                                            : PLAT_FILE_REGULAR;
 }
+
+FILE *plat_fopen(const char *name, const char *mode) {
+  return fopen(name, mode);
+}
+
+bool plat_remove(const char *name) { return remove(name) == 0; }
 
 // No formatted print here: the 16-bit code segment has no room for
 // another copy of its code.

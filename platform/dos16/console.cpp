@@ -6,6 +6,13 @@
 #include "platform/dos16/dos.h"
 #include "platform/platform.h"
 
+// Console output waits here until the program flushes it.
+static char g_out_buf[BUFSIZ];
+
+void dos_console_start(void) {
+  setvbuf(stdout, g_out_buf, _IOFBF, sizeof g_out_buf);
+}
+
 // Service 08h: one byte without echo; Ctrl-C goes to the INT 23h handler.
 // "Press <ENTER>" and the results above it are shown before the wait, also
 // where no flush_out precedes it.

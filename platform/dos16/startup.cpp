@@ -35,10 +35,4 @@ __asm__(
     "\tcalll exit\n"
     ".text\n");
 
-// Console output waits here until the program flushes it.
-static char g_out_buf[BUFSIZ];
-
-extern "C" void dos_setup(uint32_t psp) {
-  dos_read_args((uint16_t)psp);
-  setvbuf(stdout, g_out_buf, _IOFBF, sizeof g_out_buf);
-}
+extern "C" void dos_setup(uint32_t psp) { dos_read_args((uint16_t)psp); }

@@ -2,6 +2,4 @@
 // precision did before the build went without one.
 #include "platform/platform.h"
 
-int plat_level_code(float volts, double step) {
-  return level_code_extended(volts, step);
-}
+enum plat_sum plat_level_sum(void) { return PLAT_SUM_EXTENDED; }

@@ -2,10 +2,20 @@
 // Ctrl-C, so that the key arrives as code 3; console output goes out at
 // the end of every print call (start.cpp), and before each key read.
 #include <stdio.h>
+#include <unistd.h>
 
 #include "platform/dos/dos.h"
 #include "platform/dos32/dpmi.h"
 #include "platform/platform.h"
+
+// On a console every print call goes out at its end: unbuffered, newlib
+// formats each call into a buffer of its own and writes it at once, which
+// is what a line-buffered stream flushed by every print shows. Redirected
+// output is buffered whole, as newlib does for a file.
+void dos_console_start(void) {
+  if (isatty(1))
+    setvbuf(stdout, NULL, _IONBF, 0);
+}
 
 int con_getch(void) {
   fflush(stdout);

@@ -29,12 +29,4 @@ __asm__(
     "\tcall exit\n"
     ".text\n");
 
-// On a console every print call goes out at its end: unbuffered, newlib
-// formats each call into a buffer of its own and writes it at once, which
-// is what a line-buffered stream flushed by every print shows. Redirected
-// output is buffered whole, as newlib does for a file.
-extern "C" void dos32_setup(void) {
-  dos_read_args(__image_header.psp);
-  if (isatty(1))
-    setvbuf(stdout, NULL, _IONBF, 0);
-}
+extern "C" void dos32_setup(void) { dos_read_args(__image_header.psp); }

@@ -1,24 +1,24 @@
 // Console of the host build: keys from the terminal as DOS gives them
-// (sim/terminal_keys.h), redirected input byte for byte but for its line
+// (pc/terminal_keys.h), redirected input byte for byte but for its line
 // ends, and unbuffered output.
 #include <stdio.h>
 
+#include "pc/machine.h"
+#include "pc/terminal_keys.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
-#include "sim/machine.h"
-#include "sim/terminal_keys.h"
 
-static sim::terminal g_term;
+static pc::terminal g_term;
 
 void console_open(void) {
   setvbuf(stdout, nullptr, _IONBF, 0);  // every print goes out at once
-  sim::terminal_open(&g_term);
+  pc::terminal_open(&g_term);
 }
 
-void console_close(void) { sim::terminal_close(&g_term); }
+void console_close(void) { pc::terminal_close(&g_term); }
 
 static int next_byte(int wait_ms) {
-  int c = sim::stdin_byte(wait_ms, host_check_signals);
+  int c = pc::stdin_byte(wait_ms, host_check_signals);
   if (c == -1)
     host_shutdown(3, "standard input ended; the socket is left idle");
   return c;
@@ -41,12 +41,12 @@ static int redirected_key(void) {
 
 int con_getch(void) {
   if (!g_term.keys.pending_count) {
-    sim::machine_key_wait();
+    pc::machine_key_wait();
     fflush(stdout);
   }
   if (!g_term.tty_in)
     return redirected_key();
-  return sim::terminal_key(&g_term, next_byte);
+  return pc::terminal_key(&g_term, next_byte);
 }
 
 // A terminal's erase leaves the cursor where it was; the DOS console

@@ -9,7 +9,18 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "platform/host/file_syscalls.h"
 #include "platform/platform.h"
+
+static const struct file_syscalls kLibrary = {fopen, remove, rename, stat,
+                                              lstat};
+static const struct file_syscalls *g_sys = &kLibrary;
+
+const struct file_syscalls *host_file_syscalls(void) { return g_sys; }
+
+void host_set_file_syscalls(const struct file_syscalls *calls) {
+  g_sys = calls ? calls : &kLibrary;
+}
 
 // The memory devices a user may name: /dev/null (1, 3) and /dev/full
 // (1, 7).
@@ -20,18 +31,25 @@ static bool named_on_purpose(const struct stat &st) {
 
 int plat_file_kind(const char *name) {
   struct stat st;
-  if (stat(name, &st) != 0)
+  if (g_sys->stat(name, &st) != 0)
     return PLAT_FILE_NONE;
   if (S_ISREG(st.st_mode))
     return PLAT_FILE_REGULAR;
   return named_on_purpose(st) ? PLAT_FILE_DEVICE : PLAT_FILE_OTHER;
 }
 
+FILE *plat_fopen(const char *name, const char *mode) {
+  return g_sys->fopen(name, mode);
+}
+
+bool plat_remove(const char *name) { return g_sys->remove(name) == 0; }
+
 // A link is replaced at its target, so that it stays a link.
 static void target_of(const char *name, char *target, size_t size) {
   char resolved[PATH_MAX];
   struct stat st;
-  if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode) && realpath(name, resolved))
+  if (g_sys->lstat(name, &st) == 0 && S_ISLNK(st.st_mode) &&
+      realpath(name, resolved))
     snprintf(target, size, "%s", resolved);
   else
     snprintf(target, size, "%s", name);
@@ -50,5 +68,5 @@ bool plat_new_file_name(const char *name, char *new_name, unsigned size) {
 bool plat_replace_file(const char *new_name, const char *name) {
   char target[PATH_MAX];
   target_of(name, target, sizeof target);
-  return rename(new_name, target) == 0;
+  return g_sys->rename(new_name, target) == 0;
 }

@@ -1,11 +1,14 @@
-// Inside the host (Linux) platform: the start-up, the console, the signals
-// and the ways out. The virtual machine itself (settings, card, chip,
-// clock, trace) is sim/machine.h.
+// Inside the host (Linux) platform: the program it serves, the console,
+// the signals and the ways out. The PC around the program (settings, card,
+// clock, trace) is pc/machine.h.
 #ifndef PLATFORM_HOST_HOST_H
 #define PLATFORM_HOST_HOST_H
 
-// The program's name, for its messages and the virtual machine's.
-extern const char host_program_name[];
+// The program's name, for its messages and the machine's.
+const char *host_program_name(void);
+// The socket left idle by the program's own routine, where the platform
+// ends the program on its own.
+void host_make_idle(void);
 
 // The terminal as the program's console, and back as it was found.
 void console_open(void);

@@ -1,5 +1,5 @@
-// The system calls behind the real card's ports. Programs link the real
-// ones (port_syscalls_real.cpp); tests link their own, so that no test ever
+// The system calls behind the real card's ports, in one table: the
+// processor's own, unless a test puts in its own, so that no test ever
 // touches a real port.
 #ifndef PLATFORM_HOST_PORT_SYSCALLS_H
 #define PLATFORM_HOST_PORT_SYSCALLS_H
@@ -13,5 +13,7 @@ struct port_syscalls {
 };
 
 const struct port_syscalls *host_port_syscalls(void);
+// Before plat_start; null puts back the processor's own.
+void host_set_port_syscalls(const struct port_syscalls *calls);
 
 #endif

@@ -8,61 +8,19 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "all03/all03.h"
 #include "platform/host/host.h"
 #include "platform/host/port_syscalls.h"
+#include "platform/platform.h"
 
-// Each card answers at base (id port) and base + 2 (data port).
-static const int DATA_PORT_OFFSET = 2;
-
-static bool is_help(const char *a) {
-  return strcmp(a, "-h") == 0 || strcmp(a, "-H") == 0;
-}
-
-// The base address the program will take from its command line: read from
-// the last argument to the first, the leftmost -b with a number wins, and
-// nothing left of a help option is looked at.
-static bool option_base(int argc, char *const *argv, uint16_t *base) {
-  bool found = false;
-  for (int i = argc - 1; i >= 1; i--) {
-    const char *a = argv[i];
-    if (is_help(a))
-      break;
-    if (parse_base_option(a, base) == 2)
-      found = true;
-  }
-  return found;
-}
-
-static int add_port(uint16_t *ports, int n, int max, uint16_t port) {
-  for (int i = 0; i < n; i++)
-    if (ports[i] == port)
-      return n;
-  if (n < max)
-    ports[n++] = port;
-  return n;
-}
-
-int selectable_ports(int argc, char *const *argv, uint16_t *ports, int max) {
-  int n = 0;
-  for (int i = 0; i < BASE_COUNT; i++) {
-    uint16_t base = get_tab_base(i);
-    n = add_port(ports, n, max, base);
-    n = add_port(ports, n, max, (uint16_t)(base + DATA_PORT_OFFSET));
-  }
-  uint16_t base;
-  if (option_base(argc, argv, &base)) {
-    n = add_port(ports, n, max, base);
-    n = add_port(ports, n, max, (uint16_t)(base + DATA_PORT_OFFSET));
-  }
-  return n;
-}
+// More than the program can select: the 16 bases of its list and one from
+// the command line, two ports each.
+enum { MAX_PORTS = 64 };
 
 static const char *program_path(void) {
   static char path[512];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0)
-    return host_program_name;
+    return host_program_name();
   path[n] = 0;
   return path;
 }
@@ -84,9 +42,12 @@ static bool drop_privileges(char *error, size_t size) {
   return true;
 }
 
-bool real_ports_open(int argc, char *const *argv, char *error, size_t size) {
-  uint16_t ports[BASE_COUNT * 2 + 2];
-  int n = selectable_ports(argc, argv, ports, (int)(sizeof ports / 2));
+bool real_ports_open(int argc, char *const *argv, const plat_program *program,
+                     char *error, size_t size) {
+  uint16_t ports[MAX_PORTS];
+  int n = program->card_ports
+              ? program->card_ports(argc, argv, ports, MAX_PORTS)
+              : 0;
   const struct port_syscalls *sys = host_port_syscalls();
   for (int i = 0; i < n; i++) {
     if (sys->ioperm(ports[i], 1, 1) != 0) {

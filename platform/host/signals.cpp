@@ -11,9 +11,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "pc/machine.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
-#include "sim/machine.h"
 
 // The signals that end a process unless caught, faults apart (the break
 // keys among them); the break keys, which are ignored while break handling
@@ -56,9 +56,9 @@ static void on_fault(int sig, siginfo_t *info, void *) {
   }
   if (!g_leaving) {
     g_leaving = 1;
-    init_h();
+    host_make_idle();
     console_close();
-    sim::machine_close();
+    pc::machine_close();
     signals_restore();
   }
   signal(sig, SIG_DFL);
@@ -67,7 +67,7 @@ static void on_fault(int sig, siginfo_t *info, void *) {
 
 static void at_exit(void) {
   if (!g_leaving)
-    sim::machine_close();
+    pc::machine_close();
   restore_all();
 }
 
@@ -146,12 +146,12 @@ void break_restore(void) {
 void host_shutdown(int status, const char *why) {
   if (!g_leaving) {
     g_leaving = 1;
-    init_h();
-    sim::machine_close();
+    host_make_idle();
+    pc::machine_close();
   }
   restore_all();
   if (why)
-    fprintf(stderr, "%s: %s\n", host_program_name, why);
+    fprintf(stderr, "%s: %s\n", host_program_name(), why);
   fflush(stdout);
   _exit(status);
 }
@@ -161,8 +161,8 @@ void host_check_signals(void) {
     return;
   int sig = g_signal;
   g_leaving = 1;
-  init_h();
-  sim::machine_close();
+  host_make_idle();
+  pc::machine_close();
   restore_all();
   fflush(stdout);
   // Die of the signal, as the sender expects, with its default action.

@@ -1,6 +1,4 @@
 // The host build computes the supply levels as the 32-bit DOS build does.
 #include "platform/platform.h"
 
-int plat_level_code(float volts, double step) {
-  return level_code_rounded(volts, step);
-}
+enum plat_sum plat_level_sum(void) { return PLAT_SUM_ROUNDED; }

@@ -117,6 +117,8 @@ int run(const std::function<void()> &body) {
 
 using namespace fake;
 
+void plat_start(int, char **, const plat_program *) {}
+
 void port_out(uint16_t port, uint8_t value) {
   g_trace.push_back({true, port, value});
   g_now_ns += sim::PORT_ACCESS_NS;
@@ -178,6 +180,4 @@ void plat_exit(int status) {
 }
 
 // The host build's level codes.
-int plat_level_code(float volts, double step) {
-  return level_code_rounded(volts, step);
-}
+enum plat_sum plat_level_sum(void) { return PLAT_SUM_ROUNDED; }

@@ -1,13 +1,17 @@
-// Port system calls for tests of ALL03_CARD=ports: nothing reaches a real
-// port. Every call is logged to the file named by ALL03_FAKE_SYSCALLS_LOG,
-// with the process's user and group ids and effective capabilities at that
-// moment; ALL03_FAKE_IOPERM=deny refuses every port, =deny:PPPP one port.
+// avrprog with the port system calls replaced by logging ones, for the
+// tests of ALL03_CARD=ports: nothing reaches a real port. Every call is logged
+// to the file named by ALL03_FAKE_SYSCALLS_LOG, with the process's user and
+// group ids and effective capabilities at that moment; ALL03_FAKE_IOPERM=deny
+// refuses every port, =deny:PPPP one port.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "avrprog/avrprog.h"
 #include "platform/host/port_syscalls.h"
+#include "platform/platform.h"
+#include "support/program_start.h"
 
 static FILE *log_file(void) {
   static FILE *f;
@@ -65,4 +69,8 @@ static uint8_t fake_inb(uint16_t port) {
 
 static const struct port_syscalls kFake = {fake_ioperm, fake_outb, fake_inb};
 
-const struct port_syscalls *host_port_syscalls(void) { return &kFake; }
+int main(int argc, char **argv) {
+  host_set_port_syscalls(&kFake);
+  plat_start(argc, argv, &avrprog_platform);
+  return run_program(&avrprog, argc, argv);
+}

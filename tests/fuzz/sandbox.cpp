@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/platform.h"
+#include "platform/host/file_syscalls.h"
 
 namespace fuzz {
 
@@ -48,11 +48,47 @@ bool leaves_sandbox(const char *name) {
          strcmp(name, "..") == 0;
 }
 
+std::string in_sandbox(const char *name) { return dir() + "/" + name; }
+
+// A name that would leave the sandbox names nothing.
+bool refused(const char *name) {
+  if (!leaves_sandbox(name))
+    return false;
+  errno = ENOENT;
+  return true;
+}
+
+FILE *sandbox_fopen(const char *name, const char *mode) {
+  return refused(name) ? nullptr : fopen(in_sandbox(name).c_str(), mode);
+}
+
+int sandbox_remove(const char *name) {
+  return refused(name) ? -1 : remove(in_sandbox(name).c_str());
+}
+
+int sandbox_rename(const char *from, const char *to) {
+  return refused(from) || refused(to)
+             ? -1
+             : rename(in_sandbox(from).c_str(), in_sandbox(to).c_str());
+}
+
+int sandbox_stat(const char *name, struct stat *st) {
+  return refused(name) ? -1 : stat(in_sandbox(name).c_str(), st);
+}
+
+int sandbox_lstat(const char *name, struct stat *st) {
+  return refused(name) ? -1 : lstat(in_sandbox(name).c_str(), st);
+}
+
+const struct file_syscalls kSandbox = {
+    sandbox_fopen, sandbox_remove, sandbox_rename, sandbox_stat, sandbox_lstat};
+
 }  // namespace
 
 void sandbox_empty() {
   dir();
   remove_files();
+  host_set_file_syscalls(&kSandbox);
 }
 
 std::vector<std::pair<std::string, long>> sandbox_files() {
@@ -92,35 +128,3 @@ std::string sandbox_get(const std::string &name) {
 }
 
 }  // namespace fuzz
-
-FILE *sandbox_fopen(const char *name, const char *mode) {
-  if (fuzz::leaves_sandbox(name)) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return fopen((fuzz::dir() + "/" + name).c_str(), mode);
-}
-
-static std::string in_sandbox(const char *name) {
-  return fuzz::dir() + "/" + name;
-}
-
-int sandbox_file_kind(const char *name) {
-  struct stat st;
-  if (fuzz::leaves_sandbox(name) || stat(in_sandbox(name).c_str(), &st) != 0)
-    return PLAT_FILE_NONE;
-  return S_ISREG(st.st_mode) ? PLAT_FILE_REGULAR : PLAT_FILE_OTHER;
-}
-
-bool sandbox_replace_file(const char *new_name, const char *name) {
-  return !fuzz::leaves_sandbox(new_name) && !fuzz::leaves_sandbox(name) &&
-         rename(in_sandbox(new_name).c_str(), in_sandbox(name).c_str()) == 0;
-}
-
-int sandbox_remove(const char *name) {
-  if (fuzz::leaves_sandbox(name)) {
-    errno = ENOENT;
-    return -1;
-  }
-  return remove(in_sandbox(name).c_str());
-}

@@ -3,7 +3,7 @@
 // for getenv), read for each program. Either the settings are refused with
 // a message that names a variable whose value is not understood, or every
 // setting is one its variable allows.
-#include "sim/settings.h"
+#include "pc/settings.h"
 
 #include <ctype.h>
 #include <stdlib.h>
@@ -108,9 +108,9 @@ bool understood(const std::string &name, const std::string &v) {
 void check_small_buffer(const char *program) {
   char error[40];
   memset(error, 0x5A, sizeof error);
-  sim::settings s;
+  pc::settings s;
   const size_t size = 8;
-  if (!sim::parse_settings(program, lookup, &s, error, size))
+  if (!pc::parse_settings(program, lookup, &s, error, size))
     FUZZ_CHECK(fuzz::terminated(error, size));
   for (size_t i = size; i < sizeof error; i++)
     FUZZ_CHECK(error[i] == 0x5A);
@@ -118,8 +118,8 @@ void check_small_buffer(const char *program) {
 
 void check_program(const char *program) {
   char error[512] = "";
-  sim::settings s;
-  bool ok = sim::parse_settings(program, lookup, &s, error, sizeof error);
+  pc::settings s;
+  bool ok = pc::parse_settings(program, lookup, &s, error, sizeof error);
   FUZZ_CHECK(fuzz::terminated(error, sizeof error));
   bool all_understood = true;
   for (const auto &e : g_env)
@@ -142,7 +142,7 @@ void check_program(const char *program) {
   }
   const char *card = lookup("ALL03_CARD");
   static const char *const kinds[] = {"virtual", "none", "ports"};
-  FUZZ_CHECK(s.card >= sim::CARD_VIRTUAL && s.card <= sim::CARD_PORTS);
+  FUZZ_CHECK(s.card >= pc::CARD_VIRTUAL && s.card <= pc::CARD_PORTS);
   FUZZ_CHECK(!card || strcmp(card, kinds[s.card]) == 0);
   const char *base = lookup("ALL03_CARD_BASE");
   FUZZ_CHECK(s.card_base == (base ? strtoul(base, nullptr, 16) : 0x2E0));

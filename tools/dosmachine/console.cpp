@@ -1,27 +1,27 @@
 // The machine's keyboard and screen on the Linux terminal: keys as a PC
-// keyboard gives them to DOS (sim/terminal_keys.h), redirected input byte
+// keyboard gives them to DOS (pc/terminal_keys.h), redirected input byte
 // for byte.
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "sim/terminal_keys.h"
+#include "pc/terminal_keys.h"
 #include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
 
 namespace {
 
-sim::terminal g_term;
+pc::terminal g_term;
 
 // One byte of standard input; -1 at its end, -2 when wait_ms passed.
-int read_byte(int wait_ms) { return sim::stdin_byte(wait_ms, nullptr); }
+int read_byte(int wait_ms) { return pc::stdin_byte(wait_ms, nullptr); }
 
 }  // namespace
 
-void console_setup(void) { sim::terminal_open(&g_term); }
-void console_restore(void) { sim::terminal_close(&g_term); }
-int console_key(void) { return sim::terminal_key(&g_term, read_byte); }
+void console_setup(void) { pc::terminal_open(&g_term); }
+void console_restore(void) { pc::terminal_close(&g_term); }
+int console_key(void) { return pc::terminal_key(&g_term, read_byte); }
 
 static void write_all(const char *data, size_t size) {
   while (size > 0) {

@@ -1,6 +1,6 @@
 // An emulated DOS PC for the DOS builds: a 386 (unicorn), the DOS and BIOS
 // services the programs use, a DPMI host for the 32-bit builds, and the
-// virtual ALL03 card on the I/O ports: the virtual machine of sim/machine.h,
+// virtual ALL03 card on the I/O ports: the PC of pc/machine.h,
 // set up from the same environment variables as the host build.
 #ifndef TOOLS_DOSMACHINE_DOS_MACHINE_H
 #define TOOLS_DOSMACHINE_DOS_MACHINE_H

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "sim/machine.h"
+#include "pc/machine.h"
 #include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
@@ -105,7 +105,7 @@ void ctrl_c(machine &m) {
 }
 
 void key_input(machine &m, bool check_break) {
-  sim::machine_key_wait();
+  pc::machine_key_wait();
   int c = console_key();
   if (c < 0) {
     fprintf(stderr, "%s: standard input ended; the machine is stopped\n",

@@ -12,9 +12,9 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "pc/machine.h"
+#include "pc/settings.h"
 #include "sim/clock.h"
-#include "sim/machine.h"
-#include "sim/settings.h"
 #include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
@@ -45,7 +45,7 @@ uint32_t on_in(uc_engine *uc, uint32_t port, int size, void *data) {
   machine &m = *(machine *)data;
   if (size != 1)
     fail(m, "IN of %d bytes from port %04x", size, port);
-  return sim::machine_in((uint16_t)port);
+  return pc::machine_in((uint16_t)port);
 }
 
 void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
@@ -54,7 +54,7 @@ void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
   machine &m = *(machine *)data;
   if (size != 1)
     fail(m, "OUT of %d bytes to port %04x", size, port);
-  sim::machine_out((uint16_t)port, (uint8_t)value);
+  pc::machine_out((uint16_t)port, (uint8_t)value);
 }
 
 // A pass of the program's delay loop takes the machine's clock one loop
@@ -228,9 +228,9 @@ int run(int argc, char **argv) {
   m.program = program_name(exe);
   std::string error;
   char text[512];
-  sim::settings settings;
-  if (!sim::parse_settings(m.program.c_str(), env, &settings, text,
-                           sizeof text)) {
+  pc::settings settings;
+  if (!pc::parse_settings(m.program.c_str(), env, &settings, text,
+                          sizeof text)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
@@ -257,8 +257,8 @@ int run(int argc, char **argv) {
     m.loop_unit_offset = offset;
   }
   // No real card's ports here: ALL03_CARD=ports is refused.
-  if (!sim::machine_open(m.program.c_str(), settings, nullptr, text,
-                         sizeof text)) {
+  if (!pc::machine_open(m.program.c_str(), settings, nullptr, text,
+                        sizeof text)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
@@ -272,7 +272,7 @@ int run(int argc, char **argv) {
   signal(SIGHUP, on_signal);
   start_cpu(m);
   console_restore();
-  sim::machine_close();
+  pc::machine_close();
 
   // A program that ended through DOS must have put the break vectors back.
   if (m.status != MACHINE_FAULT && !m.input_ended) {

@@ -3,12 +3,12 @@
 // Backspace and DEL as 8, and the terminal's key sequences as extended keys
 // (0, then the PC scan code). The keyboard of both Linux hosts of the
 // programs (the host build and the emulated DOS machine).
-#ifndef SIM_TERMINAL_KEYS_H
-#define SIM_TERMINAL_KEYS_H
+#ifndef PC_TERMINAL_KEYS_H
+#define PC_TERMINAL_KEYS_H
 
 #include <termios.h>
 
-namespace sim {
+namespace pc {
 
 // One byte of input: 0 to 255, -1 when input has ended, -2 when wait_ms
 // (>= 0) passed without one; wait_ms < 0 waits as long as it takes.
@@ -45,6 +45,6 @@ void terminal_close(struct terminal *t);
 // else; -1 when input has ended.
 int terminal_key(struct terminal *t, byte_source next_byte);
 
-}  // namespace sim
+}  // namespace pc
 
 #endif

@@ -1,5 +1,5 @@
 // The virtual machine's settings from the environment.
-#include "sim/settings.h"
+#include "pc/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,20 +15,20 @@ const char *fake_getenv(const char *name) {
   return it == g_env.end() ? nullptr : it->second.c_str();
 }
 
-bool parse(const std::map<std::string, std::string> &env, sim::settings *cfg,
+bool parse(const std::map<std::string, std::string> &env, pc::settings *cfg,
            std::string *error, const char *program = "tests") {
   g_env = env;
   char text[512] = "";
-  bool ok = sim::parse_settings(program, fake_getenv, cfg, text, sizeof text);
+  bool ok = pc::parse_settings(program, fake_getenv, cfg, text, sizeof text);
   *error = text;
   return ok;
 }
 
 TEST(Settings, Defaults) {
-  sim::settings cfg;
+  pc::settings cfg;
   std::string error;
   ASSERT_TRUE(parse({}, &cfg, &error));
-  EXPECT_EQ(cfg.card, sim::CARD_VIRTUAL);
+  EXPECT_EQ(cfg.card, pc::CARD_VIRTUAL);
   EXPECT_EQ(cfg.card_base, 0x2E0);
   EXPECT_EQ(cfg.trace, nullptr);
   EXPECT_FALSE(cfg.virtual_clock);
@@ -40,7 +40,7 @@ TEST(Settings, EachProgramFindsItsOwnChip) {
   const std::pair<const char *, const char *> programs[] = {
       {"avrprog", "at90s8515"}, {"mcsprog", "at89c52"}, {"dosmachine", "none"}};
   for (const auto &p : programs) {
-    sim::settings cfg;
+    pc::settings cfg;
     std::string error;
     ASSERT_TRUE(parse({}, &cfg, &error, p.first));
     EXPECT_STREQ(cfg.chip, p.second) << p.first;
@@ -50,7 +50,7 @@ TEST(Settings, EachProgramFindsItsOwnChip) {
 }
 
 TEST(Settings, UnderstoodValues) {
-  sim::settings cfg;
+  pc::settings cfg;
   std::string error;
   ASSERT_TRUE(parse({{"ALL03_CARD", "none"},
                      {"ALL03_CARD_BASE", "300"},
@@ -59,7 +59,7 @@ TEST(Settings, UnderstoodValues) {
                      {"ALL03_CHIP", "none"},
                      {"ALL03_CHIP_FILE", "chip.bin"}},
                     &cfg, &error));
-  EXPECT_EQ(cfg.card, sim::CARD_NONE);
+  EXPECT_EQ(cfg.card, pc::CARD_NONE);
   EXPECT_EQ(cfg.card_base, 0x300);
   EXPECT_STREQ(cfg.trace, "t.txt");
   EXPECT_TRUE(cfg.virtual_clock);
@@ -67,7 +67,7 @@ TEST(Settings, UnderstoodValues) {
   ASSERT_TRUE(parse({{"ALL03_CARD_BASE", "2E0"}, {"ALL03_CARD", "ports"}}, &cfg,
                     &error));
   EXPECT_EQ(cfg.card_base, 0x2E0);
-  EXPECT_EQ(cfg.card, sim::CARD_PORTS);
+  EXPECT_EQ(cfg.card, pc::CARD_PORTS);
   ASSERT_TRUE(parse({{"ALL03_CARD_BASE", "0x300"}}, &cfg, &error));
   EXPECT_EQ(cfg.card_base, 0x300);
 }
@@ -83,7 +83,7 @@ TEST(Settings, RefusedValuesNameTheirVariable) {
       {"ALL03_TRACE", ""},         {"ALL03_CHIP_FILE", ""},
   };
   for (const auto &b : bad) {
-    sim::settings cfg;
+    pc::settings cfg;
     std::string error;
     EXPECT_FALSE(parse({{b.first, b.second}}, &cfg, &error))
         << b.first << "=" << b.second;
@@ -92,7 +92,7 @@ TEST(Settings, RefusedValuesNameTheirVariable) {
 }
 
 TEST(Settings, FaultsPutIn) {
-  sim::settings cfg;
+  pc::settings cfg;
   std::string error;
   ASSERT_TRUE(parse({}, &cfg, &error));
   EXPECT_FALSE(cfg.fault.busy);

@@ -1,5 +1,5 @@
 // The fault list: names, some with a number after a colon.
-#include "sim/faults.h"
+#include "pc/faults.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,7 +7,7 @@
 
 #include "sim/card.h"
 
-namespace sim {
+namespace pc {
 namespace {
 
 enum fault_kind { BUSY, STUCK_LOW, STUCK_HIGH, BAD_CELL, FLAKY_CARD };
@@ -65,7 +65,7 @@ bool apply(const char *item, faults *f, char *error, size_t size) {
         return true;
       case STUCK_LOW:
       case STUCK_HIGH:
-        if (n < 1 || n > SOCKET_PINS)
+        if (n < 1 || n > sim::SOCKET_PINS)
           return refuse(error, size, item);
         (k.kind == STUCK_LOW ? f->stuck_low : f->stuck_high) |= 1ull << (n - 1);
         return true;
@@ -106,4 +106,4 @@ bool parse_faults(const char *text, faults *f, char *error, size_t size) {
   }
 }
 
-}  // namespace sim
+}  // namespace pc

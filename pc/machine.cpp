@@ -1,6 +1,6 @@
 // The machine's bus: every port access paced by the clock, served by the
 // card in force and written to the trace.
-#include "sim/machine.h"
+#include "pc/machine.h"
 
 #include <stdio.h>
 
@@ -10,13 +10,14 @@
 #include "sim/report_log.h"
 #include "sim/vcd.h"
 
-namespace sim {
+namespace pc {
 namespace {
 
 settings g_settings;
 port_io g_ports;
 FILE *g_trace;
 bool g_card_used;
+uint64_t g_accesses;
 // flaky-card:N: accesses the card still answers; -1 for ever. A card that
 // stops answering gives no data (reads float to 0xFF); what is written
 // still reaches it, so the programs can still leave the socket idle.
@@ -32,17 +33,16 @@ bool card_answers(void) {
   return true;
 }
 
-// Built on first use: the host build sets the machine up before main, when
-// not every constructor of static storage has run.
-card &the_card(void) {
-  static card c;
+// Built on first use: only a machine with the virtual card has one.
+sim::card &the_card(void) {
+  static sim::card c;
   return c;
 }
 
 uint64_t g_start_ns;
 
 // The time of a report: since the machine started.
-uint64_t machine_time_ns(void) { return clock_now_ns() - g_start_ns; }
+uint64_t machine_time_ns(void) { return sim::clock_now_ns() - g_start_ns; }
 
 void trace(const char *dir, uint16_t port, uint8_t value) {
   if (g_trace)
@@ -62,27 +62,27 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
     }
     g_ports = *ports;
   }
-  clock_start(s.virtual_clock);
-  g_start_ns = clock_now_ns();
+  sim::clock_start(s.virtual_clock);
+  g_start_ns = sim::clock_now_ns();
   g_answers_left = s.fault.flaky_after;
-  if (!report_log_open(program, s.sim_log, error, size))
+  if (!sim::report_log_open(program, s.sim_log, error, size))
     return false;
-  set_event_clock(machine_time_ns);
+  sim::set_event_clock(machine_time_ns);
   // The chip first: a state file that cannot serve stops the machine before
   // anything is written.
   if (s.card == CARD_VIRTUAL) {
-    socket_device *chip;
-    if (!make_chip(s.chip, s.chip_file, &chip, error, size))
+    sim::socket_device *chip;
+    if (!sim::make_chip(s.chip, s.chip_file, &chip, error, size))
       return false;
-    set_event_sink(report_log_event);
+    sim::set_event_sink(sim::report_log_event);
     if (chip)
       chip->set_faults(s.fault.busy, s.fault.bad_cell);
     the_card().set_stuck(s.fault.stuck_low, s.fault.stuck_high);
     the_card().set_base(s.card_base);
-    the_card().set_time(clock_now_ns());
+    the_card().set_time(sim::clock_now_ns());
     the_card().plug(chip);
     g_card_used = true;
-    if (s.vcd && !vcd_open(s.vcd, the_card(), error, size))
+    if (s.vcd && !sim::vcd_open(s.vcd, the_card(), error, size))
       return false;
   } else if (s.vcd) {
     snprintf(error, size,
@@ -104,31 +104,33 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
 // The real card's accesses are ISA cycles of their own, so the clock's
 // cycle waits nothing there; it still ends a running delay.
 void machine_out(uint16_t port, uint8_t value) {
-  clock_bus_cycle();
+  ++g_accesses;
+  sim::clock_bus_cycle();
   if (g_settings.card == CARD_PORTS) {
     g_ports.out(port, value);
   } else if (g_card_used) {
     card_answers();  // the count goes on; a write always lands
-    the_card().set_time(clock_now_ns());
+    the_card().set_time(sim::clock_now_ns());
     the_card().out(port, value);
-    if (vcd_active())
-      vcd_sample(the_card(), machine_time_ns());
+    if (sim::vcd_active())
+      sim::vcd_sample(the_card(), machine_time_ns());
   }
   trace("out", port, value);
 }
 
 uint8_t machine_in(uint16_t port) {
-  clock_bus_cycle();
+  ++g_accesses;
+  sim::clock_bus_cycle();
   uint8_t v = 0xFF;  // an empty bus reads all ones
   if (g_settings.card == CARD_PORTS) {
     v = g_ports.in(port);
   } else if (g_card_used) {
-    the_card().set_time(clock_now_ns());
+    the_card().set_time(sim::clock_now_ns());
     v = the_card().in(port);
     if (!card_answers())
       v = 0xFF;
-    if (vcd_active())
-      vcd_sample(the_card(), machine_time_ns());
+    if (sim::vcd_active())
+      sim::vcd_sample(the_card(), machine_time_ns());
   }
   trace("in", port, v);
   return v;
@@ -139,24 +141,25 @@ void machine_key_wait(void) {
   if (g_card_used && !the_card().socket_dead()) {
     char state[1024];
     the_card().describe(state, sizeof state);
-    report(EV_DAMAGE, "socket dead between commands",
-           "socket live while waiting for a key:\n%s", state);
+    sim::report(sim::EV_DAMAGE, "socket dead between commands",
+                "socket live while waiting for a key:\n%s", state);
   }
-  report_log_flush();
+  sim::report_log_flush();
 }
 
 void machine_close(void) {
   if (g_card_used && the_card().device())
     the_card().device()->save_state();
-  report_log_close();
-  vcd_close();
+  sim::report_log_close();
+  sim::vcd_close();
   if (g_trace) {
     fclose(g_trace);
     g_trace = nullptr;
   }
 }
 
+uint64_t machine_accesses(void) { return g_accesses; }
 const settings &machine_settings(void) { return g_settings; }
-card *machine_card(void) { return g_card_used ? &the_card() : nullptr; }
+sim::card *machine_card(void) { return g_card_used ? &the_card() : nullptr; }
 
-}  // namespace sim
+}  // namespace pc

@@ -2,15 +2,15 @@
 // ALL03_CARD_BASE, ALL03_TRACE, ALL03_CLOCK, ALL03_CHIP, ALL03_CHIP_FILE,
 // ALL03_SIM_LOG, ALL03_VCD, ALL03_FAULT):
 // read and checked once, at start, before any port is touched.
-#ifndef SIM_SETTINGS_H
-#define SIM_SETTINGS_H
+#ifndef PC_SETTINGS_H
+#define PC_SETTINGS_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-#include "sim/faults.h"
+#include "pc/faults.h"
 
-namespace sim {
+namespace pc {
 
 enum card_kind { CARD_VIRTUAL, CARD_NONE, CARD_PORTS };
 
@@ -31,6 +31,6 @@ struct settings {
 bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
                     settings *s, char *error, size_t size);
 
-}  // namespace sim
+}  // namespace pc
 
 #endif

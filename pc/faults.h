@@ -1,13 +1,13 @@
 // Faults put into the virtual card and its chip on purpose (ALL03_FAULT),
 // to see what the programs do with a part, a socket or a card that has
 // gone bad.
-#ifndef SIM_FAULTS_H
-#define SIM_FAULTS_H
+#ifndef PC_FAULTS_H
+#define PC_FAULTS_H
 
 #include <stddef.h>
 #include <stdint.h>
 
-namespace sim {
+namespace pc {
 
 struct faults {
   bool busy;            // busy: the chip's ready line never returns
@@ -21,6 +21,6 @@ struct faults {
 // item is not understood.
 bool parse_faults(const char *text, faults *f, char *error, size_t size);
 
-}  // namespace sim
+}  // namespace pc
 
 #endif

@@ -1,15 +1,15 @@
 // Terminal key sequences and modes: the bytes of a terminal turned into
 // the key bytes DOS service 08h gives.
-#include "sim/terminal_keys.h"
+#include "pc/terminal_keys.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "sim/key_decode.h"
+#include "pc/key_decode.h"
 
-namespace sim {
+namespace pc {
 namespace {
 
 // Time a lone Esc is given before it is taken for the start of a sequence.
@@ -147,4 +147,4 @@ int terminal_key(struct terminal *t, byte_source next_byte) {
   return terminal_key_byte(&t->keys, next_byte);
 }
 
-}  // namespace sim
+}  // namespace pc

@@ -1,6 +1,6 @@
 // The settings parser. A value that is not understood stops the machine
 // before any port is touched, with a message that names the variable.
-#include "sim/settings.h"
+#include "pc/settings.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,7 +8,7 @@
 
 #include "sim/catalogue.h"
 
-namespace sim {
+namespace pc {
 namespace {
 
 bool fail(char *error, size_t size, const char *fmt, const char *var,
@@ -25,7 +25,7 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
   s->card_base = 0x2E0;
   s->trace = nullptr;
   s->virtual_clock = false;
-  s->chip = default_chip(program);
+  s->chip = sim::default_chip(program);
   s->chip_file = nullptr;
   s->sim_log = nullptr;
   s->vcd = nullptr;
@@ -70,9 +70,9 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
 
   v = getenv_fn("ALL03_CHIP");
   if (v) {
-    if (!chip_known(v)) {
+    if (!sim::chip_known(v)) {
       char names[256];
-      chip_names(names, sizeof names);
+      sim::chip_names(names, sizeof names);
       snprintf(error, size, "ALL03_CHIP=%s: not understood (use %s)", v, names);
       return false;
     }
@@ -103,4 +103,4 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
   return true;
 }
 
-}  // namespace sim
+}  // namespace pc

@@ -1,12 +1,12 @@
 // Terminal key sequences as PC extended keys.
-#include "sim/key_decode.h"
+#include "pc/key_decode.h"
 
 #include <gtest/gtest.h>
 #include <string.h>
 
 namespace {
 
-int decode(const char *seq) { return sim::decode_escape(seq, strlen(seq)); }
+int decode(const char *seq) { return pc::decode_escape(seq, strlen(seq)); }
 
 TEST(KeyDecode, SequencesOfThePcKeys) {
   const struct {

@@ -1,10 +1,10 @@
 // Escape sequences of xterm-like terminals and the Linux console, mapped to
 // the PC scan codes of the same keys.
-#include "sim/key_decode.h"
+#include "pc/key_decode.h"
 
 #include <string.h>
 
-namespace sim {
+namespace pc {
 namespace {
 
 struct letter_key {
@@ -91,4 +91,4 @@ int decode_escape(const char *seq, size_t len) {
   return 0;
 }
 
-}  // namespace sim
+}  // namespace pc

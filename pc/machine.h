@@ -1,18 +1,19 @@
-// The virtual machine that both Linux hosts of the programs run (the host
-// build and the emulated DOS machine): its settings, the card on the I/O
-// bus with the chip in its socket, the clock, the port trace, the reports
-// of card and chip, the check that the socket is dead while a key is
-// awaited, and the close at the end. One machine per process.
-#ifndef SIM_MACHINE_H
-#define SIM_MACHINE_H
+// The PC that both Linux hosts of the programs (the host build and the
+// emulated DOS machine) give them: its settings, the I/O bus with the card
+// in force (the virtual card of sim/ with its chip, an empty bus, or the
+// real card's ports), the clock, the port trace, the reports of card and
+// chip, the check that the socket is dead while a key is awaited, and the
+// close at the end. One machine per process.
+#ifndef PC_MACHINE_H
+#define PC_MACHINE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "pc/settings.h"
 #include "sim/card.h"
-#include "sim/settings.h"
 
-namespace sim {
+namespace pc {
 
 // A real card's ports, for ALL03_CARD=ports.
 struct port_io {
@@ -40,9 +41,12 @@ void machine_key_wait(void);
 // Safe to call more than once.
 void machine_close(void);
 
-const settings &machine_settings(void);
-card *machine_card(void);  // null unless the virtual card is in use
+// Port accesses made since the machine opened.
+uint64_t machine_accesses(void);
 
-}  // namespace sim
+const settings &machine_settings(void);
+sim::card *machine_card(void);  // null unless the virtual card is in use
+
+}  // namespace pc
 
 #endif
