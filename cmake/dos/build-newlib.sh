@@ -8,6 +8,10 @@ set -eu
 bits=$1 tarball=$2 work=$3
 shift 3
 flags="$*"
+# newlib's assertions name their source files: named from the top of its
+# source rather than from this build folder, the programs hold no path of
+# the machine that built them, and two builds give the same bytes.
+flags="$flags -ffile-prefix-map=$work/src/="
 rm -rf "$work/src" "$work/build" "$work/install"
 mkdir -p "$work/src" "$work/build"
 ccas="gcc $flags"

@@ -2,15 +2,20 @@
 // top of the data segment and DS = ES = the PSP. Data and stack share one
 // segment, so DS and ES are set to SS; the compiled code addresses through
 // 32-bit registers, so the top half of ESP is cleared before it runs.
+// Before all that, 8086 code refuses a CPU older than a 386.
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "platform/dos/need_386.h"
 #include "platform/dos16/dos.h"
 
 __asm__(
     ".section .text.start,\"ax\",@progbits\n"
     ".globl _start\n"
     "_start:\n"
+    // 8086 code first: a CPU older than a 386 is told so and sent back.
+    ".code16\n" NEED_386_ASM
+    "\n.code16gcc\n"
     "\tmov %es, %dx\n"  // the PSP
     "\tmov %ss, %ax\n"
     "\tmov %ax, %ds\n"

@@ -1,5 +1,6 @@
 /* Real-mode start-up of the 32-bit DOS programs, which are DPMI 0.9
-   clients. DOS loads this with the program image right behind it; it finds
+   clients. DOS loads this with the program image right behind it; after
+   refusing a CPU older than a 386 (platform/dos/need_386.h) it finds
    the DPMI host (INT 2Fh AX=1687h), gives it its private data from DOS
    memory, switches to protected mode as a 32-bit client, gets memory and
    descriptors for the program and the transfer buffer through INT 31h,
@@ -10,6 +11,7 @@
    handlers. */
 #include "platform/dos/dos_services.h"
 #include "platform/dos32/dpmi.h"
+#include "platform/dos/need_386.h"
 #include "platform/dos32/image.h"
 
 #define EXIT_NO_HOST 2 /* no DPMI host, or it gave us too little */
@@ -18,6 +20,7 @@
 	.section .stub, "awx", @progbits
 	.globl stub_start
 stub_start:
+	NEED_386	/* 8086 code: a CPU older than a 386 is sent back */
 	mov	%cs, %ax
 	mov	%ax, %ds
 	mov	%es, psp_seg

@@ -64,21 +64,12 @@ std::string exe_name(const std::string &program) {
 }
 
 // A batch file that runs the program with its keys and output redirected
-// and leaves the exit status in STATUS (ERRORLEVEL n holds for n and more).
+// and leaves the exit status in STATUS.
 std::string run_bat(const session_plan &s) {
-  std::string bat = "@ECHO OFF\r\n" + exe_name(s.program);
+  std::string command = exe_name(s.program);
   for (const std::string &a : s.args)
-    bat += " " + a;
-  bat += " < KEYS > OUT\r\n";
-  const int top = 8;
-  for (int n = top; n >= 1; n--)
-    bat += "IF ERRORLEVEL " + std::to_string(n) + " GOTO S" +
-           std::to_string(n) + "\r\n";
-  bat += "ECHO 0 > STATUS\r\nGOTO END\r\n";
-  for (int n = 1; n <= top; n++)
-    bat += ":S" + std::to_string(n) + "\r\nECHO " + std::to_string(n) +
-           " > STATUS\r\nGOTO END\r\n";
-  return bat + ":END\r\n";
+    command += " " + a;
+  return "@ECHO OFF\r\n" + batch_run(command + " < KEYS > OUT", "STATUS", "S");
 }
 
 // The session on the virtual card, with the trace and the chip file in the
@@ -108,6 +99,20 @@ run_output run_collected(const std::string &program,
 
 }  // namespace
 
+std::string batch_run(const std::string &command, const std::string &status,
+                      const std::string &label) {
+  std::string bat = command + "\r\n";
+  const int top = 8;
+  for (int n = top; n >= 1; n--)
+    bat += "IF ERRORLEVEL " + std::to_string(n) + " GOTO " + label +
+           std::to_string(n) + "\r\n";
+  bat += "ECHO 0 > " + status + "\r\nGOTO " + label + "END\r\n";
+  for (int n = 1; n <= top; n++)
+    bat += ":" + label + std::to_string(n) + "\r\nECHO " + std::to_string(n) +
+           " > " + status + "\r\nGOTO " + label + "END\r\n";
+  return bat + ":" + label + "END\r\n";
+}
+
 bool required() { return getenv("ALL03_DOS_REQUIRED") != nullptr; }
 
 std::string exe_path(const std::string &program, int bits) {
@@ -134,6 +139,20 @@ run_output run_dosmachine(const session_plan &s, int bits) {
   return run_collected(DOSMACHINE_BIN, on_card(s, args));
 }
 
+session::result run_dosbox_commands(const std::string &box,
+                                    const std::string &commands) {
+  session::write_file(box + "/dosbox.conf",
+                      "[sdl]\noutput=surface\n[cpu]\ncycles=max\n"
+                      "[mixer]\nnosound=true\n[autoexec]\n" +
+                          commands + "exit\n");
+  session::options o;
+  o.dir = box;
+  o.args = {"-conf", box + "/dosbox.conf", "-noconsole"};
+  o.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
+  o.timeout_s = 90;
+  return session::run(kDosbox, o);
+}
+
 run_output run_dosbox(const session_plan &s, int bits) {
   std::string box = session::temp_dir(), c = box + "/c";
   mkdir(c.c_str(), 0755);
@@ -142,17 +161,9 @@ run_output run_dosbox(const session_plan &s, int bits) {
   put_dos_files(s, c);
   session::write_file(c + "/KEYS", s.keys);
   session::write_file(c + "/RUN.BAT", run_bat(s));
-  session::write_file(box + "/dosbox.conf",
-                      "[sdl]\noutput=surface\n[cpu]\ncycles=max\n"
-                      "[mixer]\nnosound=true\n[autoexec]\nmount c \"" +
-                          c + "\"\nc:\nCALL RUN.BAT\nexit\n");
-  session::options o;
-  o.dir = box;
-  o.args = {"-conf", box + "/dosbox.conf", "-noconsole"};
-  o.env = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
-  o.timeout_s = 90;
   run_output out;
-  session::result box_run = session::run(kDosbox, o);
+  session::result box_run =
+      run_dosbox_commands(box, "mount c \"" + c + "\"\nc:\nCALL RUN.BAT\n");
   out.r.timed_out = box_run.timed_out;
   out.r.out = session::read_file(c + "/OUT");
   std::string status = session::read_file(c + "/STATUS");

@@ -33,6 +33,15 @@ bool required();
 // both on the virtual clock.
 run_output run_host(const session_plan &s, const std::string &machine);
 run_output run_dosbox(const session_plan &s, int bits);
+// Lines of a batch file that run command and leave its exit status in the
+// file status (ERRORLEVEL n holds for n and more, up to 8); label begins
+// the names of their jump labels, unique in the batch file.
+std::string batch_run(const std::string &command, const std::string &status,
+                      const std::string &label);
+// DOSBox without a window, in the folder box, running the lines of its
+// autoexec section given (each ending in a line feed), then leaving.
+session::result run_dosbox_commands(const std::string &box,
+                                    const std::string &commands);
 run_output run_dosmachine(const session_plan &s, int bits);
 
 // Traces are equal; for the 16-bit build but for the Vcc level code that

@@ -120,6 +120,88 @@ std::string code(const char (&bytes)[N]) {
   return std::string(bytes, N - 1);
 }
 
+// DOSMACHINE_CPU=8086 or 286 shows a program an older CPU: FLAGS bits
+// 12-15 as PUSHF shows them on that CPU after real-mode code tried to
+// clear them and to set them (the 386 lets IOPL and NT be set, never bit
+// 15), and a stop at the first instruction that CPU lacks.
+std::string flags_probe(uint8_t op, uint16_t bits) {
+  std::string c = "\x9C\x58";  // pushf; pop ax
+  c += (char)op;               // and ax,imm16 (25h) or or ax,imm16 (0Dh)
+  c += (char)(bits & 0xFF);
+  c += (char)(bits >> 8);
+  // push ax; popf; pushf; pop ax; mov al,ah; and al,0F0h; mov ah,4Ch;
+  // int 21h: the status is FLAGS bits 12-15, in its top four bits.
+  return c + "\x50\x9D\x9C\x58\x88\xE0\x24\xF0\xB4\x4C\xCD\x21";
+}
+
+TEST(DosMachine, OlderCpusShowFlagsAsTheirsShowThem) {
+  const std::string cleared = flags_probe(0x25, 0x0FFF),
+                    set = flags_probe(0x0D, 0xF000);
+  const struct {
+    const char *cpu;  // nullptr: not set
+    int cleared, set;
+  } cpus[] = {{"8086", 0xF0, 0xF0},
+              {"286", 0x00, 0x00},
+              {"386", 0x00, 0x70},
+              {nullptr, 0x00, 0x70}};
+  for (const auto &c : cpus) {
+    std::map<std::string, std::string> env;
+    if (c.cpu)
+      env["DOSMACHINE_CPU"] = c.cpu;
+    std::string name = c.cpu ? c.cpu : "default";
+    EXPECT_EQ(machine({exe_file(cleared)}, "", env).status, c.cleared) << name;
+    EXPECT_EQ(machine({exe_file(set)}, "", env).status, c.set) << name;
+  }
+}
+
+TEST(DosMachine, OlderCpusStopAProgramAtAnInstructionTheyLack) {
+  // mov ax,4C07h; int 21h
+  const std::string exit7("\xB8\x07\x4C\xCD\x21");
+  const struct {
+    const char *what, *cpu;
+    std::string code;
+    const char *message;  // empty: the program runs to its end, status 7
+  } probes[] = {
+      {"mov eax,0 on the 8086", "8086", code("\x66\xB8\x00\x00\x00\x00"),
+       "an instruction the 8086 lacks (66) at 0110:0001"},
+      {"mov eax,0 on the 286", "286", code("\x66\xB8\x00\x00\x00\x00"),
+       "an instruction the 286 lacks (66) at 0110:0001"},
+      {"mov eax,0 on the 386", "386", code("\x66\xB8\x00\x00\x00\x00"), ""},
+      {"an address size after ES: on the 286", "286", code("\x26\x67\x8B\x07"),
+       "an instruction the 286 lacks (67)"},
+      {"mov ax,es:[0] on the 8086", "8086", code("\x26\xA1\x00\x00"), ""},
+      {"push 1234h on the 8086", "8086", code("\x68\x34\x12"),
+       "an instruction the 8086 lacks (68)"},
+      {"push 1234h on the 286", "286", code("\x68\x34\x12"), ""},
+      {"smsw ax on the 8086", "8086", code("\x0F\x01\xE0"),
+       "an instruction the 8086 lacks (0F)"},
+      {"smsw ax on the 286", "286", code("\x0F\x01\xE0"), ""},
+      {"movzx ax,bl on the 286", "286", code("\x0F\xB6\xC3"),
+       "an instruction the 286 lacks (0F)"},
+  };
+  for (const auto &p : probes) {
+    session::result r = machine({exe_file("\x90" + p.code + exit7)}, "",
+                                {{"DOSMACHINE_CPU", p.cpu}});
+    if (*p.message) {
+      EXPECT_EQ(r.status, 125) << p.what;
+      EXPECT_NE(r.err.find(p.message), std::string::npos)
+          << p.what << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.status, 7) << p.what << ": " << r.err;
+    }
+  }
+}
+
+TEST(DosMachine, RefusesACpuItDoesNotModel) {
+  session::result r =
+      machine({exe_file(kExit)}, "", {{"DOSMACHINE_CPU", "486"}});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("DOSMACHINE_CPU=486: not understood (use 8086, 286 "
+                       "or 386)"),
+            std::string::npos)
+      << r.err;
+}
+
 // A DPMI client of a few instructions: it finds the host (the entry left
 // on the stack), gives it its private data from DOS memory, switches to
 // protected mode as a 32-bit client and runs the code that follows, in a

@@ -28,6 +28,10 @@ struct layout {
   uint16_t block_paras;  // the program's DOS memory block, from the PSP
 };
 
+// The CPU it shows the program (cpu_model.cpp): a 386 unless
+// DOSMACHINE_CPU names an older one.
+enum cpu_model { CPU_8086, CPU_286, CPU_386 };
+
 struct machine {
   uc_engine *uc = nullptr;
   std::string program;  // "avrprog" or "mcsprog": the .EXE's name
@@ -41,6 +45,7 @@ struct machine {
   bool running = true;
   bool input_ended = false;  // stopped for want of keys, not by the program
   uint32_t dos_break = 0;    // DOS's own INT 23h handler
+  cpu_model cpu = CPU_386;
   int status = 0;
 };
 
@@ -66,6 +71,12 @@ std::string read_string(machine &m, uint16_t seg, uint16_t off);
 // Interrupt vectors, in guest memory at 0000:0000.
 uint32_t get_vector(machine &m, uint8_t n);
 void set_vector(machine &m, uint8_t n, uint32_t seg_off);
+
+// DOSMACHINE_CPU read (false, with a message, when not understood); for an
+// older CPU than the 386, its FLAGS and its instruction set put in force
+// for what runs from now on.
+bool cpu_model_from_env(cpu_model *model, std::string *error);
+void cpu_model_install(machine &m);
 
 // Services (dos_services.cpp, bios.cpp).
 void int21(machine &m);

@@ -1,7 +1,8 @@
 // DOS INT 21h, the services the programs use: console input without echo
 // (07h, 08h), the interrupt vectors (25h, 35h), file handles (3Ch-3Fh,
 // 40h, 42h, 44h/00h), deleting and renaming files (41h, 56h), the version
-// (30h) and the end with a status (4Ch).
+// (30h) and the end with a status (4Ch); and a '$'-ended text (09h), with
+// which the start-ups refuse a CPU older than a 386.
 // Files are the host's, in the current directory, names as given.
 #include <errno.h>
 #include <fcntl.h>
@@ -122,6 +123,23 @@ void key_input(machine &m, bool check_break) {
   }
   uint16_t ax = reg16(m, UC_X86_REG_AX);
   set_reg16(m, UC_X86_REG_AX, (uint16_t)((ax & 0xFF00) | (c & 0xFF)));
+}
+
+// Service 09h: the text at DS:DX up to a '$' goes to standard output; AL
+// is left '$', as DOS leaves it.
+void print_string(machine &m) {
+  uint16_t ds = reg16(m, UC_X86_REG_DS), dx = reg16(m, UC_X86_REG_DX);
+  std::string text;
+  for (uint16_t off = dx;; off++) {
+    char c;
+    uc_mem_read(m.uc, linear(ds, off), &c, 1);
+    if (c == '$' || text.size() == 0xFFFF)
+      break;
+    text += c;
+  }
+  console_write(text.data(), text.size());
+  set_reg16(m, UC_X86_REG_AX,
+            (uint16_t)((reg16(m, UC_X86_REG_AX) & 0xFF00) | '$'));
 }
 
 // DOS opens files and devices only: a directory (or a FIFO, which would
@@ -271,6 +289,8 @@ void int21(machine &m) {
       return key_input(m, false);
     case 0x08:
       return key_input(m, true);
+    case 0x09:
+      return print_string(m);
     case 0x25:
       return set_vector(
           m, (uint8_t)ax,

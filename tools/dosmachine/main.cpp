@@ -1,10 +1,11 @@
 // dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit or 32-bit
 // DOS build of avrprog or mcsprog on an emulated PC with the virtual ALL03
 // card, set up by the host build's environment variables (ALL03_CARD,
-// ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...). The exit status is the
-// program's; 125 when the machine stopped it (an unknown service, a CPU
-// fault, a break vector left pointing into the ended program, or a DPMI
-// client that kept what the host gave it).
+// ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...); DOSMACHINE_CPU=8086 or 286
+// shows the program an older CPU than the 386 (cpu_model.cpp). The exit
+// status is the program's; 125 when the machine stopped it (an unknown
+// service, a CPU fault, a break vector left pointing into the ended
+// program, or a DPMI client that kept what the host gave it).
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -136,6 +137,7 @@ bool start_cpu(machine &m) {
   if (m.loop_unit)
     uc_hook_add(m.uc, &m.loop_unit_hook, UC_HOOK_CODE, (void *)on_loop_unit, &m,
                 m.loop_unit, m.loop_unit);
+  cpu_model_install(m);
   uc_err e = uc_emu_start(m.uc, linear(m.at.cs, m.at.ip), MEMORY_SIZE, 0, 0);
   if (e != UC_ERR_OK && m.running) {
     fail(m, "the CPU stopped at %04X:%04X: %s", reg16(m, UC_X86_REG_CS),
@@ -232,6 +234,10 @@ int run(int argc, char **argv) {
   if (!pc::parse_settings(m.program.c_str(), env, &settings, text,
                           sizeof text)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
+    return 2;
+  }
+  if (!cpu_model_from_env(&m.cpu, &error)) {
+    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
     return 2;
   }
   uint32_t offset;
