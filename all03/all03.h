@@ -46,6 +46,21 @@ int get_index_r(void);
 int get_data_w(int id);
 int get_data_r(int id);
 
+// The register vocabulary of the drivers: a register's shadow byte by id
+// (0xE0 to 0xF7), which never touches the card, and the writes of a
+// register that keep its shadow. The modules use only wr, rd, wr_ttl_buf
+// and rd_ttl_buf.
+int rd_shadow(int id);
+void wr_shadow(int id, int value);
+// Sets (on not 0) or clears the mask's bits in the shadow byte only.
+void set_shadow_bits(int id, int mask, int on);
+// Writes the register's shadow byte to it.
+void wr_shadowed(int id);
+// Writes value to the register and keeps it as its shadow.
+void wr_reg(int id, int value);
+// Sets or clears the mask's bits of the shadow and writes the register.
+void wr_reg_bits(int id, int mask, int on);
+
 // Shadow accessors: never touch the card.
 int rd_ttl_buf(int i);
 void wr_ttl_buf(int i, int value);
@@ -79,6 +94,8 @@ int parse_base_option(const char *arg, uint16_t *address);
 // The option applied: a number becomes the base address; with no number
 // the base address stays as it was. Returns 0 when arg is no such option.
 int set_base_option(const char *arg);
+// The card's steps of the programs' start-up (support/program_start.h).
+extern const struct program_card all03_card;
 // The base addresses that the base-address editor offers, n = 0 to 15.
 uint16_t get_tab_base(int n);
 // The card's ports that this command line lets the program reach: at most
@@ -106,6 +123,9 @@ void wr_led_good(int on);
 // Socket pin drivers (pins 1 to 40).
 void wr_pin(int pin, int level);
 int rd_pin(int pin);
+// Reads the pin with rd_pin until it is high, at most readings times:
+// 0 when it was, 1 when it never was (at once for 0 readings).
+int wait_pin_high(int pin, uint32_t readings);
 void wr_vop_pin(int pin, int on);
 void wr_vhh_pin(int pin, int on);
 void wr_vcc_pin(int pin, int on);

@@ -4,7 +4,6 @@
 
 #include "all03/all03.h"
 #include "platform/platform.h"
-#include "support/all03ft.h"
 #include "support/keys.h"
 
 char dec_to_hex(int n) { return "0123456789ABCDEF"[n & 0x0F]; }
@@ -27,6 +26,7 @@ uint8_t reverse_bits(uint8_t b) {
   return r;
 }
 
+// Three "!" in both programs: the editor's line, not the start-up's.
 static void report_not_found(void) {
   printf("\n\b* ALL03 Error - Programmer not found at base address=%04x!!!\n",
          get_base_address());

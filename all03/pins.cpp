@@ -27,52 +27,48 @@ static const int VHH_C_FIRST = 28, VHH_C_LAST = 32;
 
 static int bank_of(int pin) { return (pin - 1) / 8; }
 static int mask_of(int pin) { return 1 << ((pin - 1) % 8); }
-static int set_bits(int byte, int mask, int on) {
-  return on ? (byte | mask) : (byte & ~mask);
+
+// The pin's bit in the register of its bank, of the registers from
+// bank0_id on (one of five, eight pins each).
+static void wr_bank_bit(int bank0_id, int pin, int on) {
+  wr_reg_bits(bank0_id + bank_of(pin), mask_of(pin), on);
 }
 
-void wr_pin(int pin, int level) {
-  int b = bank_of(pin);
-  wr_ttl_buf(b, set_bits(rd_ttl_buf(b), mask_of(pin), level));
-  wr(ID_TTL + b, rd_ttl_buf(b));
-}
+void wr_pin(int pin, int level) { wr_bank_bit(ID_TTL, pin, level); }
 
 int rd_pin(int pin) {
   wr_pin(pin, 1);
   return (rd(ID_TTL + bank_of(pin)) & mask_of(pin)) ? 1 : 0;
 }
 
-void wr_vop_pin(int pin, int on) {
-  int b = bank_of(pin);
-  wr_vop_en_buf(b, set_bits(rd_vop_en_buf(b), mask_of(pin), on));
-  wr(ID_VOP_EN + b, rd_vop_en_buf(b));
+// Each reading sets the pin's logic output high and reads its bank.
+int wait_pin_high(int pin, uint32_t readings) {
+  for (uint32_t n = 0; n < readings; n++)
+    if (rd_pin(pin))
+      return 0;
+  return 1;
 }
 
-void wr_vhh_pin(int pin, int on) {
-  int b = bank_of(pin);
-  wr_vhh_en_buf(b, set_bits(rd_vhh_en_buf(b), mask_of(pin), on));
-  wr(ID_VHH_EN + b, rd_vhh_en_buf(b));
-}
+void wr_vop_pin(int pin, int on) { wr_bank_bit(ID_VOP_EN, pin, on); }
+void wr_vhh_pin(int pin, int on) { wr_bank_bit(ID_VHH_EN, pin, on); }
 
+// Both Vcc registers are written, whichever holds the pin's switch.
 void wr_vcc_pin(int pin, int on) {
-  if (pin >= 1 && pin <= 40 && vcc_switches[pin].element >= 0) {
-    int e = vcc_switches[pin].element;
-    wr_vcc_en_buf(e, set_bits(rd_vcc_en_buf(e), vcc_switches[pin].mask, on));
-  }
-  wr(ID_VCC_EN, rd_vcc_en_buf(0));
-  wr(ID_VCC_EN + 1, rd_vcc_en_buf(1));
+  if (pin >= 1 && pin <= 40 && vcc_switches[pin].element >= 0)
+    set_shadow_bits(ID_VCC_EN + vcc_switches[pin].element,
+                    vcc_switches[pin].mask, on);
+  wr_shadowed(ID_VCC_EN);
+  wr_shadowed(ID_VCC_EN + 1);
 }
 
 void wr_vhh_c_pin(int pin, int on) {
   if (pin >= VHH_C_FIRST && pin <= VHH_C_LAST)
-    wr_vhh_en_c_buf(
-        0, set_bits(rd_vhh_en_c_buf(0), 0x80 >> (pin - VHH_C_FIRST), on));
-  wr(ID_VHH_EN_C, rd_vhh_en_c_buf(0));
+    set_shadow_bits(ID_VHH_EN_C, 0x80 >> (pin - VHH_C_FIRST), on);
+  wr_shadowed(ID_VHH_EN_C);
 }
 
 static void wr_other_bit(int mask, int on) {
-  wr_other_en_buf(set_bits(rd_other_en_buf(), mask, on));
-  wr(ID_OTHER_EN, rd_other_en_buf());
+  wr_reg_bits(ID_OTHER_EN, mask, on);
 }
 
 // Every connection raises the pin's logic output and opens its other

@@ -18,8 +18,11 @@ static uint16_t data_port = DEFAULT_BASE + 2;
 static uint8_t index_w, index_r;
 static uint8_t data_w[255], data_r[255];
 
-static uint8_t ttl[5], vop_en[5], vhh_en[5], vcc_en[2], vhh_en_c[2];
-static uint8_t vop, vhh, vcc, other_en, id_f7;
+// The shadow bytes of the registers 0xE0 to 0xF7, by register id: ttl at
+// 0xE0-0xE4, vop, vhh and vcc at 0xE5-0xE7, vop_en at 0xE8-0xEC, vcc_en at
+// 0xED-0xEE, other_en at 0xEF, vhh_en at 0xF0-0xF4, vhh_en_c at 0xF5-0xF6
+// and id_f7 at 0xF7.
+static uint8_t shadow[ID_F7 - ID_TTL + 1];
 
 void wr_id(int id) {
   port_out(id_port, (uint8_t)id);
@@ -54,26 +57,46 @@ int get_index_r(void) { return index_r; }
 int get_data_w(int id) { return data_w[id]; }
 int get_data_r(int id) { return data_r[id]; }
 
-int rd_ttl_buf(int i) { return ttl[i]; }
-void wr_ttl_buf(int i, int value) { ttl[i] = (uint8_t)value; }
-int rd_vop_en_buf(int i) { return vop_en[i]; }
-void wr_vop_en_buf(int i, int value) { vop_en[i] = (uint8_t)value; }
-int rd_vhh_en_buf(int i) { return vhh_en[i]; }
-void wr_vhh_en_buf(int i, int value) { vhh_en[i] = (uint8_t)value; }
-int rd_vcc_en_buf(int i) { return vcc_en[i]; }
-void wr_vcc_en_buf(int i, int value) { vcc_en[i] = (uint8_t)value; }
-int rd_vhh_en_c_buf(int i) { return vhh_en_c[i]; }
-void wr_vhh_en_c_buf(int i, int value) { vhh_en_c[i] = (uint8_t)value; }
-int rd_vhh_buf(void) { return vhh; }
-void wr_vhh_buf(int value) { vhh = (uint8_t)value; }
-int rd_vcc_buf(void) { return vcc; }
-void wr_vcc_buf(int value) { vcc = (uint8_t)value; }
-int rd_vop_buf(void) { return vop; }
-void wr_vop_buf(int value) { vop = (uint8_t)value; }
-int rd_other_en_buf(void) { return other_en; }
-void wr_other_en_buf(int value) { other_en = (uint8_t)value; }
-int rd_id_f7_buf(void) { return id_f7; }
-void wr_id_f7_buf(int value) { id_f7 = (uint8_t)value; }
+int rd_shadow(int id) { return shadow[id - ID_TTL]; }
+void wr_shadow(int id, int value) { shadow[id - ID_TTL] = (uint8_t)value; }
+
+void set_shadow_bits(int id, int mask, int on) {
+  int byte = rd_shadow(id);
+  wr_shadow(id, on ? (byte | mask) : (byte & ~mask));
+}
+
+void wr_shadowed(int id) { wr(id, rd_shadow(id)); }
+
+void wr_reg(int id, int value) {
+  wr_shadow(id, value);
+  wr_shadowed(id);
+}
+
+void wr_reg_bits(int id, int mask, int on) {
+  set_shadow_bits(id, mask, on);
+  wr_shadowed(id);
+}
+
+int rd_ttl_buf(int i) { return rd_shadow(ID_TTL + i); }
+void wr_ttl_buf(int i, int value) { wr_shadow(ID_TTL + i, value); }
+int rd_vop_en_buf(int i) { return rd_shadow(ID_VOP_EN + i); }
+void wr_vop_en_buf(int i, int value) { wr_shadow(ID_VOP_EN + i, value); }
+int rd_vhh_en_buf(int i) { return rd_shadow(ID_VHH_EN + i); }
+void wr_vhh_en_buf(int i, int value) { wr_shadow(ID_VHH_EN + i, value); }
+int rd_vcc_en_buf(int i) { return rd_shadow(ID_VCC_EN + i); }
+void wr_vcc_en_buf(int i, int value) { wr_shadow(ID_VCC_EN + i, value); }
+int rd_vhh_en_c_buf(int i) { return rd_shadow(ID_VHH_EN_C + i); }
+void wr_vhh_en_c_buf(int i, int value) { wr_shadow(ID_VHH_EN_C + i, value); }
+int rd_vhh_buf(void) { return rd_shadow(ID_VHH); }
+void wr_vhh_buf(int value) { wr_shadow(ID_VHH, value); }
+int rd_vcc_buf(void) { return rd_shadow(ID_VCC); }
+void wr_vcc_buf(int value) { wr_shadow(ID_VCC, value); }
+int rd_vop_buf(void) { return rd_shadow(ID_VOP); }
+void wr_vop_buf(int value) { wr_shadow(ID_VOP, value); }
+int rd_other_en_buf(void) { return rd_shadow(ID_OTHER_EN); }
+void wr_other_en_buf(int value) { wr_shadow(ID_OTHER_EN, value); }
+int rd_id_f7_buf(void) { return rd_shadow(ID_F7); }
+void wr_id_f7_buf(int value) { wr_shadow(ID_F7, value); }
 
 int get_base_address(void) { return base; }
 void set_base_address(int address) { base = (uint16_t)address; }

@@ -46,54 +46,33 @@ static int level_code(float volts, double step) {
              : level_code_rounded(volts, step);
 }
 
-void set_vop(float volts) {
-  int code = level_code(volts, VOP_STEP);
-  wr(ID_VOP, code);
-  wr_vop_buf(code);
+static void set_level(int id, float volts, double step) {
+  wr_reg(id, level_code(volts, step));
 }
 
-void set_vhh(float volts) {
-  int code = level_code(volts, VHH_STEP);
-  wr(ID_VHH, code);
-  wr_vhh_buf(code);
-}
+void set_vop(float volts) { set_level(ID_VOP, volts, VOP_STEP); }
+void set_vhh(float volts) { set_level(ID_VHH, volts, VHH_STEP); }
+void set_vcc(float volts) { set_level(ID_VCC, volts, VCC_STEP); }
 
-void set_vcc(float volts) {
-  int code = level_code(volts, VCC_STEP);
-  wr(ID_VCC, code);
-  wr_vcc_buf(code);
-}
+// The registers that init_h clears, in its order: the Vop, Vhh and Vhh-c
+// switches open before the Vcc switches, every switch is open before the
+// logic outputs drop, and the Vcc level is lowered last (after these).
+struct register_run {
+  uint8_t first;
+  uint8_t count;
+};
 
-// The socket goes dead: the Vop, Vhh and Vhh-c switches open before the Vcc
-// switches, every switch is open before the logic outputs drop, and the Vcc
-// level is lowered last.
+static const struct register_run idle_order[] = {
+    {ID_VOP_EN, 5},   {ID_VHH_EN, 5}, {ID_VHH_EN_C, 2}, {ID_VCC_EN, 2},
+    {ID_OTHER_EN, 1}, {ID_TTL, 5},    {ID_F7, 1},
+};
+
+// The socket goes dead.
 void init_h(void) {
-  int i;
   derive_ports();
-  for (i = 0; i < 5; i++) {
-    wr_vop_en_buf(i, 0);
-    wr(ID_VOP_EN + i, 0);
-  }
-  for (i = 0; i < 5; i++) {
-    wr_vhh_en_buf(i, 0);
-    wr(ID_VHH_EN + i, 0);
-  }
-  for (i = 0; i < 2; i++) {
-    wr_vhh_en_c_buf(i, 0);
-    wr(ID_VHH_EN_C + i, 0);
-  }
-  for (i = 0; i < 2; i++) {
-    wr_vcc_en_buf(i, 0);
-    wr(ID_VCC_EN + i, 0);
-  }
-  wr_other_en_buf(0);
-  wr(ID_OTHER_EN, 0);
-  for (i = 0; i < 5; i++) {
-    wr_ttl_buf(i, 0);
-    wr(ID_TTL + i, 0);
-  }
-  wr_id_f7_buf(0);
-  wr(ID_F7, 0);
+  for (unsigned r = 0; r < sizeof idle_order / sizeof idle_order[0]; r++)
+    for (int i = 0; i < idle_order[r].count; i++)
+      wr_reg(idle_order[r].first + i, 0);
   set_vcc(0.0f);
 }
 
@@ -112,8 +91,4 @@ int test_base_address(void) {
   return (pins == 0x00 && control == 0xFF) ? 0 : 1;
 }
 
-void wr_led_good(int on) {
-  int v = rd_id_f7_buf();
-  wr_id_f7_buf(on ? (v | ID_F7_LED) : (v & ~ID_F7_LED));
-  wr(ID_F7, rd_id_f7_buf());
-}
+void wr_led_good(int on) { wr_reg_bits(ID_F7, ID_F7_LED, on); }

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "support/all03ft.h"
+#include "support/buffer_files.h"
 
 enum { FLASH_WORDS = 4096, EEPROM_BYTES = 512 };
 
@@ -81,11 +81,12 @@ void write_flash_buf_to_file(void);
 void read_eeprom_buf_from_file(void);
 void write_eeprom_buf_to_file(void);
 
-// Entry: what the platform is told at start, and the program's run up to Q.
+// Entry: what the platform is told at start; the program as its start-up
+// runs it, with its command line (support/program_start.h); the state to
+// its start values; the help option; the menu.
 extern const struct plat_program avrprog_platform;
-int avrprog_run(int argc, char **argv);
-struct run_options;
-void parse_options(int argc, char **argv, struct run_options *opt);
+extern const struct program avrprog;
+void reset_state(void);
 void display_help(void);
 void menu_loop(void);
 

@@ -5,47 +5,35 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/keys.h"
+#include "support/memory_pass.h"
 
-enum { FLASH_HIGH_BYTES = 16, EEPROM_HIGH_BYTES = 2 };
-
-// Bytes found not blank, or differing from the image, by the running blank
-// check or verify.
-static int bytes_counted;
-
-struct memory_pass {
+struct avr_pass {
   const char *heading;
   const char *action;
   int command;
-  int high_bytes;
-  int bs_low_first;  // BS to 0 ahead of the progress line
-  // One address; a result other than 0 ends the pass.
-  int (*step)(int address);
+  unsigned addresses;  // flash words or EEPROM bytes
+  int (*step)(unsigned a);
   const char *count_line;  // printed with the count, or null
   const char *zero_line;   // printed instead when the count is 0, or null
 };
 
-static void run_pass(const struct memory_pass *p) {
-  begin_command(p->heading, p->action, p->command);
-  bytes_counted = 0;
-  int stop = 0;
-  for (int h = 0; h < p->high_bytes && !stop; h++) {
-    ld_addr(1, h);
-    for (int l = 0; l < 256 && !stop; l++) {
-      ld_addr(0, l);
-      if (p->bs_low_first)
-        wr_pin(PIN_BS, 0);
-      printf("Address: %02x%02x\r", h, l);
-      stop = p->step(h * 256 + l);
-    }
-  }
-  init_h();
-  printf("\n");
-  print_pass_end(p->count_line, p->zero_line, bytes_counted);
+// The chip keeps the high address byte until the next one is loaded.
+static void ld_address(unsigned a) {
+  if ((a & 0xFF) == 0)
+    ld_addr(1, (int)(a >> 8));
+  ld_addr(0, (int)(a & 0xFF));
 }
 
-// One byte of the loaded flash word: BS 0 the low byte, 1 the high byte.
-static int rd_flash_byte(int bs) {
+static void run_pass(const struct avr_pass *p) {
+  begin_command(p->heading, p->action, p->command);
+  run_memory_pass(p->addresses, ld_address, p->step);
+  init_h();
+  print_pass_end(p->count_line, p->zero_line);
+}
+
+// One byte at the loaded address: BS 0 the low byte of a flash word, or
+// the EEPROM byte; BS 1 the high byte.
+static int rd_byte(int bs) {
   wr_pin(PIN_BS, bs);
   return rd_chip_data();
 }
@@ -54,7 +42,9 @@ static int low_byte(int word) { return word & 0xFF; }
 static int high_byte(int word) { return (word >> 8) & 0xFF; }
 
 // A byte of 0xFF is what the erased chip already holds: it is not written.
-static int write_flash_step(int a) {
+// The high byte's timeout message has no line feed ahead of it, unlike
+// the low byte's: it overwrites the progress line, as it always has.
+static int write_flash_step(unsigned a) {
   if (low_byte(flash[a]) != 0xFF) {
     ld_data(0, low_byte(flash[a]));
     pulse_nwr();
@@ -74,30 +64,26 @@ static int write_flash_step(int a) {
   return 0;
 }
 
-static int read_flash_step(int a) {
-  int low = rd_flash_byte(0);
-  int high = rd_flash_byte(1);
+static int read_flash_step(unsigned a) {
+  int low = rd_byte(0);
+  int high = rd_byte(1);
   flash[a] = (uint16_t)(low + 256 * high);
   return 0;
 }
 
-static int blank_check_step(int) {
-  if (rd_flash_byte(0) != 0xFF)
-    bytes_counted++;
-  if (rd_flash_byte(1) != 0xFF)
-    bytes_counted++;
+static int blank_check_step(unsigned) {
+  bytes_counted += rd_byte(0) != 0xFF;
+  bytes_counted += rd_byte(1) != 0xFF;
   return 0;
 }
 
-static int verify_flash_step(int a) {
-  if (rd_flash_byte(0) != low_byte(flash[a]))
-    bytes_counted++;
-  if (rd_flash_byte(1) != high_byte(flash[a]))
-    bytes_counted++;
+static int verify_flash_step(unsigned a) {
+  bytes_counted += rd_byte(0) != low_byte(flash[a]);
+  bytes_counted += rd_byte(1) != high_byte(flash[a]);
   return 0;
 }
 
-static int write_eeprom_step(int a) {
+static int write_eeprom_step(unsigned a) {
   if (eeprom[a] == 0xFF)
     return 0;
   ld_data(0, eeprom[a]);
@@ -109,91 +95,80 @@ static int write_eeprom_step(int a) {
   return 0;
 }
 
-static int read_eeprom_step(int a) {
-  eeprom[a] = rd_chip_data();
+static int read_eeprom_step(unsigned a) {
+  eeprom[a] = (uint8_t)rd_byte(0);
   return 0;
 }
 
-static int blank_check_eeprom_step(int) {
-  if (rd_chip_data() != 0xFF)
-    bytes_counted++;
+static int blank_check_eeprom_step(unsigned) {
+  bytes_counted += rd_byte(0) != 0xFF;
   return 0;
 }
 
-static int verify_eeprom_step(int a) {
-  if (rd_chip_data() != eeprom[a])
-    bytes_counted++;
+static int verify_eeprom_step(unsigned a) {
+  bytes_counted += rd_byte(0) != eeprom[a];
   return 0;
 }
 
-static const struct memory_pass WRITE_FLASH = {
-    .heading = "*** WRITE FLASH ***\n",
-    .action = "WRITING...\n",
-    .command = CMD_WRITE_FLASH,
-    .high_bytes = FLASH_HIGH_BYTES,
-    .bs_low_first = 0,
-    .step = write_flash_step,
-    .count_line = NULL,
-    .zero_line = NULL};
-static const struct memory_pass READ_FLASH = {.heading = "*** READ FLASH ***\n",
-                                              .action = "READING...\n",
-                                              .command = CMD_READ_FLASH,
-                                              .high_bytes = FLASH_HIGH_BYTES,
-                                              .bs_low_first = 0,
-                                              .step = read_flash_step,
-                                              .count_line = NULL,
-                                              .zero_line = NULL};
-static const struct memory_pass BLANK_CHECK = {
+static const struct avr_pass WRITE_FLASH = {.heading = "*** WRITE FLASH ***\n",
+                                            .action = "WRITING...\n",
+                                            .command = CMD_WRITE_FLASH,
+                                            .addresses = FLASH_WORDS,
+                                            .step = write_flash_step,
+                                            .count_line = NULL,
+                                            .zero_line = NULL};
+static const struct avr_pass READ_FLASH = {.heading = "*** READ FLASH ***\n",
+                                           .action = "READING...\n",
+                                           .command = CMD_READ_FLASH,
+                                           .addresses = FLASH_WORDS,
+                                           .step = read_flash_step,
+                                           .count_line = NULL,
+                                           .zero_line = NULL};
+static const struct avr_pass BLANK_CHECK = {
     .heading = "*** BLANK CHECK FLASH ***\n",
     .action = "CHECKING...\n",
     .command = CMD_READ_FLASH,
-    .high_bytes = FLASH_HIGH_BYTES,
-    .bs_low_first = 0,
+    .addresses = FLASH_WORDS,
     .step = blank_check_step,
     .count_line = "Flash not blank! %d errors!\n",
     .zero_line = "Flash is blank\n"};
-static const struct memory_pass VERIFY_FLASH = {
+static const struct avr_pass VERIFY_FLASH = {
     .heading = "*** VERIFY FLASH ***\n",
     .action = "VERIFYING...\n",
     .command = CMD_READ_FLASH,
-    .high_bytes = FLASH_HIGH_BYTES,
-    .bs_low_first = 0,
+    .addresses = FLASH_WORDS,
     .step = verify_flash_step,
     .count_line = "Errors: %d\n",
     .zero_line = NULL};
-static const struct memory_pass WRITE_EEPROM = {
+static const struct avr_pass WRITE_EEPROM = {
     .heading = "*** WRITE EEPROM ***\n",
     .action = "WRITING...\n",
     .command = CMD_WRITE_EEPROM,
-    .high_bytes = EEPROM_HIGH_BYTES,
-    .bs_low_first = 0,
+    .addresses = EEPROM_BYTES,
     .step = write_eeprom_step,
     .count_line = NULL,
     .zero_line = NULL};
-static const struct memory_pass READ_EEPROM = {
-    .heading = "*** READ EEPROM ***\n",
-    .action = "READING...\n",
-    .command = CMD_READ_EEPROM,
-    .high_bytes = EEPROM_HIGH_BYTES,
-    .bs_low_first = 1,
-    .step = read_eeprom_step,
-    .count_line = NULL,
-    .zero_line = NULL};
-static const struct memory_pass BLANK_CHECK_EEPROM = {
+static const struct avr_pass READ_EEPROM = {.heading = "*** READ EEPROM ***\n",
+                                            .action = "READING...\n",
+                                            .command = CMD_READ_EEPROM,
+                                            .addresses = EEPROM_BYTES,
+                                            .step = read_eeprom_step,
+                                            .count_line = NULL,
+                                            .zero_line = NULL};
+static const struct avr_pass BLANK_CHECK_EEPROM = {
     .heading = "*** BLANK CHECK EEPROM ***\n",
     .action = "CHECKING...\n",
     .command = CMD_READ_EEPROM,
-    .high_bytes = EEPROM_HIGH_BYTES,
-    .bs_low_first = 1,
+    .addresses = EEPROM_BYTES,
     .step = blank_check_eeprom_step,
     .count_line = "Eeprom not blank! %d errors!\n",
     .zero_line = "Eeprom is blank\n"};
-static const struct memory_pass VERIFY_EEPROM = {
+// The EEPROM verify alone has an empty line under its heading.
+static const struct avr_pass VERIFY_EEPROM = {
     .heading = "*** VERIFY EEPROM ***\n\n",
     .action = "VERIFYING...\n",
     .command = CMD_READ_EEPROM,
-    .high_bytes = EEPROM_HIGH_BYTES,
-    .bs_low_first = 1,
+    .addresses = EEPROM_BYTES,
     .step = verify_eeprom_step,
     .count_line = "Errors: %d\n",
     .zero_line = NULL};

@@ -5,7 +5,6 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
 #include "support/sleep.h"
@@ -50,20 +49,39 @@ void read_lock_fuse(void) {
   printf("OK\n");
 }
 
-// Timed by the length of the WR low phase alone; needs the calibration.
-void write_fuse(void) {
+// The fuse write and the erase are timed by the length of the WR low
+// phase alone; the chip's ready signal is not read. Without a calibration
+// that phase cannot be timed, and the command returns at once without a
+// word: it shows not even its heading, and the menu's "Press <ENTER>"
+// follows as after a key that runs nothing. (The lock write, timed by the
+// ready signal, runs and reports its timeout instead.)
+static int begin_timed_command(const char *heading, const char *action,
+                               int command) {
   if (get_one_ms() == 0)
-    return;
-  begin_command("*** WRITE FUSE ***\n", "WRITING...\n", CMD_WRITE_FUSE);
-  int fuse = clear_if(clear_if(0xFF, FUSE_SPIEN, spien), FUSE_FSTRT, fstrt);
-  ld_data(0, fuse);
+    return 0;
+  begin_command(heading, action, command);
+  return 1;
+}
+
+static void wr_low_for(float ms) {
   wr_pin(PIN_WR, 0);
-  fdelay_ms(FUSE_WRITE_MS);
+  fdelay_ms(ms);
   wr_pin(PIN_WR, 1);
+}
+
+void write_fuse(void) {
+  if (!begin_timed_command("*** WRITE FUSE ***\n", "WRITING...\n",
+                           CMD_WRITE_FUSE))
+    return;
+  ld_data(0, clear_if(clear_if(0xFF, FUSE_SPIEN, spien), FUSE_FSTRT, fstrt));
+  wr_low_for(FUSE_WRITE_MS);
   init_h();
   printf("OK\n");
 }
 
+// Timed by the ready signal, so it runs without a calibration too and
+// then times out at once. "OK" follows a timeout as it follows success:
+// the message says what failed, "OK" that the command is over.
 void write_lock(void) {
   begin_command("*** WRITE LOCK BITS ***\n", "WRITING...\n", CMD_WRITE_LOCK);
   int lock =
@@ -76,14 +94,12 @@ void write_lock(void) {
   printf("OK\n");
 }
 
-// Timed by the length of the WR low phase alone; needs the calibration.
+// The heading opens with two asterisks, not three: the erase screen as
+// avrprog has always shown it. The flags in memory stay as they were.
 void erase(void) {
-  if (get_one_ms() == 0)
+  if (!begin_timed_command("** ERASE ***\n", "ERASING...\n", CMD_CHIP_ERASE))
     return;
-  begin_command("** ERASE ***\n", "ERASING...\n", CMD_CHIP_ERASE);
-  wr_pin(PIN_WR, 0);
-  fdelay_ms(ERASE_MS);
-  wr_pin(PIN_WR, 1);
+  wr_low_for(ERASE_MS);
   init_h();
   printf("OK\n");
 }
@@ -102,35 +118,36 @@ void read_signature(void) {
 
 // The editor's keys and the value each sets.
 static const struct screen_key edit_keys[] = {
-    {'A', 0, &fstrt, 0},      {'B', 0, &fstrt, 1},
-    {'C', 0, &spien, 0},      {'D', 0, &spien, 1},
-    {'E', 0, &lock_bit_1, 0}, {'F', 0, &lock_bit_1, 1},
-    {'G', 0, &lock_bit_2, 0}, {'H', 0, &lock_bit_2, 1},
+    {'A', 0, &fstrt, 0},
+    {'B', 0, &fstrt, 1},
+    {'C', 0, &spien, 0},
+    {'D', 0, &spien, 1},
+    {'E', 0, &lock_bit_1, 0},
+    {'F', 0, &lock_bit_1, 1},
+    {'G', 0, &lock_bit_2, 0},
+    {'H', 0, &lock_bit_2, 1},
+    {0, 0, 0, 0},
 };
 
-static const char *const edit_lines[] = {
-    "\n",
-    "A) FSTRT <-     0     B) FSTRT <-     1\n",
-    "C) SPIEN <-     0     D) SPIEN <-     1\n",
-    "E) LOCK BIT1 <- 0     F) LOCK BIT1 <- 1\n",
-    "G) LOCK BIT2 <- 0     H) LOCK BIT2 <- 1\n",
-    "\n",
-    "Q) QUIT\n",
-    "\n",
-    "Enter command: ",
-};
+// One asterisk at the end of the heading: the editor as it has always
+// looked.
+static const char editor_heading[] = "*** EDIT LOCK BITS AND FUSES *\n\n";
 
-static void draw_editor(void) {
-  clear_screen();
-  printf("*** EDIT LOCK BITS AND FUSES *\n\n");
-  disp_lock_fuse();
-  print_lines(edit_lines, sizeof edit_lines / sizeof edit_lines[0]);
-}
+static const char edit_lines[] =
+    "\n"
+    "A) FSTRT <-     0     B) FSTRT <-     1\n"
+    "C) SPIEN <-     0     D) SPIEN <-     1\n"
+    "E) LOCK BIT1 <- 0     F) LOCK BIT1 <- 1\n"
+    "G) LOCK BIT2 <- 0     H) LOCK BIT2 <- 1\n"
+    "\n"
+    "Q) QUIT\n"
+    "\n"
+    "Enter command: ";
 
 // Changes only the values in memory; X and I take them to the chip.
 void edit_lock_fuse(void) {
-  static const struct key_screen editor = {
-      draw_editor, is_printable_key, edit_keys,
-      sizeof edit_keys / sizeof edit_keys[0], 0};
+  static const struct key_screen editor = {editor_heading, disp_lock_fuse,
+                                           edit_lines,     is_printable_key,
+                                           edit_keys,      0};
   run_key_screen(&editor);
 }

@@ -3,33 +3,34 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
+#include "support/timing_test.h"
 
-static const char *const menu_lines[] = {
-    "------------------------------------------------\n",
-    "-- ALL03 - AT90S8515 PROGRAMMING MODULE --------\n",
-    "----------------------by Vuko - Ver 1.0---------\n",
-    "\n",
-    "    Menu:\n",
-    "\n",
-    "2 - Read flash file           4 - Read eeprom file\n",
-    "3 - Save flash file           5 - Save eeprom file\n",
-    "6 - Edit base address\n",
-    "B - Blank check flash         Z - Blank check eeprom\n",
-    "R - Read flash                O - Read eeprom\n",
-    "P - Program flash             F - Program eeprom\n",
-    "L - Read fuse & lock bits\n",
-    "I - Write lock bits           X - Write fuse bits\n",
-    "S - Read signature\n",
-    "E - Erase\n",
-    "K - Edit fuse and lock bits\n",
-    "V - Verify flash              U - Verify eeprom\n",
-    "Q - quit\n",
-    "\n",
-    "Enter command: ",
-};
+static const char banner[] =
+    "------------------------------------------------\n"
+    "-- ALL03 - AT90S8515 PROGRAMMING MODULE --------\n"
+    "----------------------by Vuko - Ver 1.0---------\n"
+    "\n";
+
+static const char menu_lines[] =
+    "    Menu:\n"
+    "\n"
+    "2 - Read flash file           4 - Read eeprom file\n"
+    "3 - Save flash file           5 - Save eeprom file\n"
+    "6 - Edit base address\n"
+    "B - Blank check flash         Z - Blank check eeprom\n"
+    "R - Read flash                O - Read eeprom\n"
+    "P - Program flash             F - Program eeprom\n"
+    "L - Read fuse & lock bits\n"
+    "I - Write lock bits           X - Write fuse bits\n"
+    "S - Read signature\n"
+    "E - Erase\n"
+    "K - Edit fuse and lock bits\n"
+    "V - Verify flash              U - Verify eeprom\n"
+    "Q - quit\n"
+    "\n"
+    "Enter command: ";
 
 static const struct screen_key commands[] = {
     {'2', read_flash_buf_from_file, 0, 0},
@@ -53,16 +54,11 @@ static const struct screen_key commands[] = {
     {'K', edit_lock_fuse, 0, 0},
     {'{', test, 0, 0},
     {'}', dump, 0, 0},
+    {0, 0, 0, 0},
 };
 
-static void draw_menu(void) {
-  clear_screen();
-  print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
-}
-
 void menu_loop(void) {
-  static const struct key_screen menu = {draw_menu, is_printable_key, commands,
-                                         sizeof commands / sizeof commands[0],
-                                         1};
+  static const struct key_screen menu = {banner,           0,        menu_lines,
+                                         is_printable_key, commands, 1};
   run_key_screen(&menu);
 }

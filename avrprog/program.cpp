@@ -1,40 +1,37 @@
-// The start-up of avrprog and its menu loop, up to Q; programs the AT90S8515
-// through the ALL03 card.
-#include <stdio.h>
-
+// avrprog as the platform and its start-up are handed it: its name, idle
+// routine and card ports; its command line, examined from the last
+// argument to the first so that the leftmost occurrence of an option wins;
+// its usage text, start state, menu and error lines.
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "platform/platform.h"
-#include "support/all03ft.h"
-#include "support/command_line.h"
-#include "support/keys.h"
-#include "support/sleep.h"
+#include "support/program_start.h"
 
 const struct plat_program avrprog_platform = {"avrprog", init_h, card_ports};
 
-int avrprog_run(int argc, char **argv) {
-  struct run_options opt;
-  init_h();
-  disable_ctrl_c_break();
-  parse_options(argc, argv, &opt);
-  if (opt.help) {
-    enable_ctrl_c_break();
-    display_help();
-  }
-  if (!opt.skip_speed_test) {
-    printf("TESTING SPEED...\n");
-    if (test_timer() == 0)
-      printf("TIMER OK\n");
-    else
-      printf("\n\b* ALL03 Error - Timing not OK!\n");
-  }
-  if (test_base_address()) {
-    printf("\n\b* ALL03 Error - Programmer not found at base address=%04x!\n",
-           get_base_address() & 0xFFFF);
-    printf("Press <ENTER>\n");
-    wait_enter();
-  }
-  menu_loop();
-  enable_ctrl_c_break();
-  return 0;
-}
+static const struct option_rule rules[] = {
+    {{"-s", "-S"}, 0, SKIP_SPEED_TEST},
+    {{"-h", "-H"}, 0, HELP},
+};
+
+// avrprog's start-up errors end in one "!", mcsprog's in three: each
+// program keeps the lines its users know.
+const struct program avrprog = {
+    .reset_state = reset_state,
+    .card = &all03_card,
+    .usage =
+        "use: avrprog [<option>] [<file_name>]\n"
+        "option:\n"
+        " -s, -S        skip processor speed test\n"
+        " -h, -H        display this screen\n"
+        " -bxxx, -Bxxx  set all03 base address\n",
+    .rules = rules,
+    .rule_count = sizeof rules / sizeof rules[0],
+    .file_name = flash_file_name,
+    .timing_error = "\n\b* ALL03 Error - Timing not OK!\n",
+    .not_found =
+        "\n\b* ALL03 Error - Programmer not found at base address=%04x!\n",
+    .menu_loop = menu_loop,
+};
+
+void display_help(void) { display_usage(&avrprog); }

@@ -91,11 +91,7 @@ void pulse_nwr(void) {
 
 // With no calibration the budget is 0: no reading, a timeout at once.
 int wait_rdy(void) {
-  uint32_t budget = RDY_POLL_MS * get_one_ms();
-  for (uint32_t n = 0; n < budget; n++)
-    if (rd_pin(PIN_RDY))
-      return 0;
-  return 1;
+  return wait_pin_high(PIN_RDY, RDY_POLL_MS * get_one_ms());
 }
 
 // Every chip command opens the same way: its heading, the request for the

@@ -1,9 +1,10 @@
 // Menu keys 2 and 3: the flash image to and from a raw file, as many bytes
 // as the model's range.
+#include "support/buffer_files.h"
+
 #include <stdio.h>
 
 #include "mcsprog/mcsprog.h"
-#include "support/all03ft.h"
 #include "support/keys.h"
 
 static const char prompt[] = "ENTER FILE NAME:  ";

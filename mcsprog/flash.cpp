@@ -4,7 +4,7 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
-#include "support/keys.h"
+#include "support/memory_pass.h"
 
 static const struct chip_command erase_command = {"*** CHIP ERASE ***\n\n",
                                                   "ERASING...\n", 1, 1};
@@ -17,48 +17,38 @@ void erase(void) {
   if (!begin_chip_command(&erase_command))
     return;
   wr_fpm(FPM_CHIP_ERASE);
-  rd_pin(PIN_RDY);
+  prime_rdy();
   pulse_nprog_x(10.0f);
   end_chip_command(&erase_command);
   printf("OK\n");
 }
 
 // The passes over the model's range: program, read, blank check, verify.
-// Each address gets its progress line, then the pass's step.
+// Each step sets its own address, the write only for a byte it programs.
 struct flash_pass {
   struct chip_command command;
   uint8_t mode;
-  int (*step)(uint16_t a);  // a result other than 0 ends the pass
+  int (*step)(unsigned a);  // a result other than 0 ends the pass
   const char *count_line;   // printed with the count, or null
   const char *zero_line;    // printed instead when the count is 0, or null
 };
 
-// Bytes found not blank, or differing from the image, by the running blank
-// check or verify.
-static int bytes_counted;
-
 static void run_pass(const struct flash_pass *p) {
   if (!begin_chip_command(&p->command))
     return;
-  bytes_counted = 0;
   wr_fpm(p->mode);
-  for (uint16_t a = 0; a < max_flash_addr; a++) {
-    printf("Address: %04x\r", a);
-    if (p->step(a))
-      break;
-  }
+  run_memory_pass(max_flash_addr, NULL, p->step);
   end_chip_command(&p->command);
-  printf("\n");
-  print_pass_end(p->count_line, p->zero_line, bytes_counted);
+  print_pass_end(p->count_line, p->zero_line);
 }
 
 // Bytes of 0xFF are the erased state and are not programmed.
-static int write_step(uint16_t a) {
+static int write_step(unsigned a) {
   if (flash[a] == 0xFF)
     return 0;
-  wr_chip_address(a);
+  wr_chip_address((uint16_t)a);
   wr_chip_data(flash[a]);
-  rd_pin(PIN_RDY);
+  prime_rdy();
   pulse_nprog_x(pulse_ms());
   if (wait_rdy()) {
     printf("TIMEOUT IN WRITING!\n");
@@ -68,26 +58,24 @@ static int write_step(uint16_t a) {
 }
 
 // The byte at an address, in a read mode.
-static uint8_t rd_byte_at(uint16_t a) {
-  wr_chip_address(a);
-  rd_pin(PIN_RDY);
+static uint8_t rd_byte_at(unsigned a) {
+  wr_chip_address((uint16_t)a);
+  prime_rdy();
   return rd_chip_data();
 }
 
-static int read_step(uint16_t a) {
+static int read_step(unsigned a) {
   flash[a] = rd_byte_at(a);
   return 0;
 }
 
-static int blank_check_step(uint16_t a) {
-  if (rd_byte_at(a) != 0xFF)
-    bytes_counted++;
+static int blank_check_step(unsigned a) {
+  bytes_counted += rd_byte_at(a) != 0xFF;
   return 0;
 }
 
-static int verify_step(uint16_t a) {
-  if (rd_byte_at(a) != flash[a])
-    bytes_counted++;
+static int verify_step(unsigned a) {
+  bytes_counted += rd_byte_at(a) != flash[a];
   return 0;
 }
 
@@ -127,7 +115,7 @@ void read_signature(void) {
   wr_fpm(FPM_READ_SIGNATURE);
   for (int i = 0; i < 3; i++) {
     wr_chip_address((uint16_t)(SIGNATURE_ADDRESS + i));
-    rd_pin(PIN_RDY);
+    prime_rdy();
     signature[i] = rd_chip_data();
   }
   end_chip_command(&signature_command);

@@ -4,7 +4,6 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
 
@@ -23,7 +22,8 @@ static const struct lock_bit lock_bits[] = {
     {&lock_bit_3, FPM_WRITE_LOCK_BIT_3, "WRITING LOCK BIT 3\n"},
 };
 
-// A time-out skips the lock bits that follow.
+// A time-out skips the lock bits that follow; "OK" ends the command all
+// the same, as after a flash write's time-out.
 void write_lock_bits(void) {
   if (!begin_chip_command(&lock_command))
     return;
@@ -33,7 +33,7 @@ void write_lock_bits(void) {
     printf("%s", lock_bits[i].line);
     wr_fpm(lock_bits[i].mode);
     wr_chip_address(SIGNATURE_ADDRESS);
-    rd_pin(PIN_RDY);
+    prime_rdy();
     pulse_nprog_x(pulse_ms());
     if (wait_rdy()) {
       printf("TIMEOUT IN WRITING!\n");
@@ -52,32 +52,30 @@ void print_lock_bits(void) {
 }
 
 static const struct screen_key lock_keys[] = {
-    {'A', 0, &lock_bit_1, 0}, {'B', 0, &lock_bit_1, 1},
-    {'C', 0, &lock_bit_2, 0}, {'D', 0, &lock_bit_2, 1},
-    {'E', 0, &lock_bit_3, 0}, {'F', 0, &lock_bit_3, 1},
+    {'A', 0, &lock_bit_1, 0},
+    {'B', 0, &lock_bit_1, 1},
+    {'C', 0, &lock_bit_2, 0},
+    {'D', 0, &lock_bit_2, 1},
+    {'E', 0, &lock_bit_3, 0},
+    {'F', 0, &lock_bit_3, 1},
+    {0, 0, 0, 0},
 };
 
-static const char *const editor_lines[] = {
-    "\n",
-    "A) LOCK BIT 1 <- 0     B) LOCK BIT 1 <- 1\n",
-    "C) LOCK BIT 2 <- 0     D) LOCK BIT 2 <- 1\n",
-    "E) LOCK BIT 3 <- 0     F) LOCK BIT 3 <- 1\n",
-    "\n",
-    "Q) QUIT\n",
-    "\n",
-    "Enter command: ",
-};
+static const char editor_heading[] = "*** EDIT LOCK BITS ***\n\n";
 
-static void draw_editor(void) {
-  clear_screen();
-  printf("*** EDIT LOCK BITS ***\n\n");
-  print_lock_bits();
-  print_lines(editor_lines, sizeof editor_lines / sizeof editor_lines[0]);
-}
+static const char editor_lines[] =
+    "\n"
+    "A) LOCK BIT 1 <- 0     B) LOCK BIT 1 <- 1\n"
+    "C) LOCK BIT 2 <- 0     D) LOCK BIT 2 <- 1\n"
+    "E) LOCK BIT 3 <- 0     F) LOCK BIT 3 <- 1\n"
+    "\n"
+    "Q) QUIT\n"
+    "\n"
+    "Enter command: ";
 
 void edit_lock_bits(void) {
-  static const struct key_screen editor = {
-      draw_editor, is_letter_or_digit, lock_keys,
-      sizeof lock_keys / sizeof lock_keys[0], 0};
+  static const struct key_screen editor = {editor_heading, print_lock_bits,
+                                           editor_lines,   is_letter_or_digit,
+                                           lock_keys,      0};
   run_key_screen(&editor);
 }

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "support/all03ft.h"
+#include "support/buffer_files.h"
 
 enum { FLASH_BYTES = 16384 };
 
@@ -57,6 +57,7 @@ void pulse_nprog_x(float ms);
 void pulse_nprog(void);
 void set_nea_12v(void);
 int wait_rdy(void);
+void prime_rdy(void);  // reads the ready line, the value not used
 void chip_init(void);
 int test_if_timer(void);
 
@@ -99,11 +100,12 @@ void edit_model_and_voltage(void);
 void read_flash_buf_from_file(void);
 void write_flash_buf_to_file(void);
 
-// Entry: what the platform is told at start, and the program's run up to Q.
+// Entry: what the platform is told at start; the program as its start-up
+// runs it, with its command line (support/program_start.h); the state to
+// its start values; the help option; the menu.
 extern const struct plat_program mcsprog_platform;
-int mcsprog_run(int argc, char **argv);
-struct run_options;
-void parse_options(int argc, char **argv, struct run_options *opt);
+extern const struct program mcsprog;
+void reset_state(void);
 void display_help(void);
 void menu_loop(void);
 

@@ -3,37 +3,35 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
+#include "support/timing_test.h"
 
-static const char *const banner_lines[] = {
-    "------------------------------------------\n",
-    "-- ALL03 - AT89C5x PROGRAMMING MODULE ----\n",
-    "---------------------V 1.0----by Vuko-----\n",
-    "\n",
-};
+static const char banner[] =
+    "------------------------------------------\n"
+    "-- ALL03 - AT89C5x PROGRAMMING MODULE ----\n"
+    "---------------------V 1.0----by Vuko-----\n"
+    "\n";
 
-static const char *const menu_lines[] = {
-    "\n",
-    "    Menu:\n",
-    "2 - Read file\n",
-    "3 - Save file\n",
-    "6 - Edit base address\n",
-    "B - Blank check\n",
-    "R - Read flash\n",
-    "P - Program flash\n",
-    "I - Write lock bits\n",
-    "S - Read signature\n",
-    "E - Erase\n",
-    "K - Edit lock bits\n",
-    "V - Verify flash\n",
-    "T - Change model\n",
-    "\n",
-    "Q - Quit\n",
-    "\n",
-    "Enter command: ",
-};
+static const char menu_lines[] =
+    "\n"
+    "    Menu:\n"
+    "2 - Read file\n"
+    "3 - Save file\n"
+    "6 - Edit base address\n"
+    "B - Blank check\n"
+    "R - Read flash\n"
+    "P - Program flash\n"
+    "I - Write lock bits\n"
+    "S - Read signature\n"
+    "E - Erase\n"
+    "K - Edit lock bits\n"
+    "V - Verify flash\n"
+    "T - Change model\n"
+    "\n"
+    "Q - Quit\n"
+    "\n"
+    "Enter command: ";
 
 static const struct screen_key commands[] = {
     {'2', read_flash_buf_from_file, 0, 0},
@@ -50,18 +48,12 @@ static const struct screen_key commands[] = {
     {'T', edit_model_and_voltage, 0, 0},
     {'{', test, 0, 0},
     {'}', dump, 0, 0},
+    {0, 0, 0, 0},
 };
 
-static void draw_menu(void) {
-  clear_screen();
-  print_lines(banner_lines, sizeof banner_lines / sizeof banner_lines[0]);
-  print_settings_line();
-  print_lines(menu_lines, sizeof menu_lines / sizeof menu_lines[0]);
-}
-
+// The settings line stands under the banner.
 void menu_loop(void) {
-  static const struct key_screen menu = {draw_menu, is_printable_key, commands,
-                                         sizeof commands / sizeof commands[0],
-                                         1};
+  static const struct key_screen menu = {
+      banner, print_settings_line, menu_lines, is_printable_key, commands, 1};
   run_key_screen(&menu);
 }

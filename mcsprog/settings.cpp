@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include "mcsprog/mcsprog.h"
-#include "support/all03ft.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
 
@@ -51,32 +50,26 @@ static const struct screen_key settings_keys[] = {
     {'A', set_model_51, 0, 0},   {'B', set_model_52, 0, 0},
     {'C', set_model_55, 0, 0},   {'D', set_vpp_5v, 0, 0},
     {'E', set_vpp_12v, 0, 0},    {'F', set_pulse_100us, 0, 0},
-    {'G', set_pulse_10ms, 0, 0},
+    {'G', set_pulse_10ms, 0, 0}, {0, 0, 0, 0},
 };
 
-static const char *const settings_lines[] = {
-    "\n",
-    "A) 89C51     B) 89C52    C) 89C55\n",
-    "D) Vpp=5V    E) Vpp=12V\n",
-    "F) Tp=100us  G) Tp=10ms\n",
-    "\n",
-    "Q) QUIT\n",
-    "\n",
-    "Enter command: ",
-};
+static const char settings_heading[] = "*** EDIT MODEL -  Vpp - Tp ***\n\n";
 
-static void draw_settings(void) {
-  clear_screen();
-  printf("*** EDIT MODEL -  Vpp - Tp ***\n\n");
-  print_settings_line();
-  print_lines(settings_lines, sizeof settings_lines / sizeof settings_lines[0]);
-}
+static const char settings_lines[] =
+    "\n"
+    "A) 89C51     B) 89C52    C) 89C55\n"
+    "D) Vpp=5V    E) Vpp=12V\n"
+    "F) Tp=100us  G) Tp=10ms\n"
+    "\n"
+    "Q) QUIT\n"
+    "\n"
+    "Enter command: ";
 
 // A change of model leaves the flash image alone: bytes outside a smaller
 // range keep their values for a larger one.
 void edit_model_and_voltage(void) {
   static const struct key_screen settings = {
-      draw_settings, is_letter_or_digit, settings_keys,
-      sizeof settings_keys / sizeof settings_keys[0], 0};
+      settings_heading,   print_settings_line, settings_lines,
+      is_letter_or_digit, settings_keys,       0};
   run_key_screen(&settings);
 }

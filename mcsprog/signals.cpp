@@ -13,6 +13,10 @@
 static const int BANK_25_32 = 3, BANK_33_40 = 4;
 static const int FIRST_PIN_OF_BANK_25_32 = 25;
 
+// The ready wait's budget: this many readings of the ready line per
+// calibrated millisecond.
+static const uint32_t RDY_POLL_MS = 5;
+
 // The mode pins in the order of the mode code's bits.
 static const int fpm_pins[4] = {PIN_P2_6, PIN_P2_7, PIN_P3_6, PIN_P3_7};
 
@@ -78,12 +82,15 @@ void set_nea_12v(void) {
 
 // Counts polls of the ready line, 5 x one_ms of them, not milliseconds.
 int wait_rdy(void) {
-  uint32_t n = 5 * get_one_ms();
-  for (uint32_t i = 0; i < n; i++)
-    if (rd_pin(PIN_RDY))
-      return 0;
-  return 1;
+  return wait_pin_high(PIN_RDY, RDY_POLL_MS * get_one_ms());
 }
+
+// Before every pulse and every read the ready line is read and the value
+// dropped, for the read's first step: P3.4's logic output goes high, so
+// that the card stops holding low the chip's ready/busy output (low since
+// init_h). Once it is high the later reads change no level; they stay as
+// the accesses, and the pace, that the chip has always seen.
+void prime_rdy(void) { rd_pin(PIN_RDY); }
 
 // From the idle socket into programming mode. The mode pins keep what they
 // had (code 0 after init_h) until the command selects its mode.
@@ -104,6 +111,7 @@ void chip_init(void) {
   wr_chip_address(0xFFFF);
 }
 
+// Three "!", as mcsprog's start-up error of the same name.
 int test_if_timer(void) {
   if (get_one_ms() != 0)
     return 0;

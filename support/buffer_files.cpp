@@ -2,13 +2,15 @@
 // first, no header, through untranslated streams so that every byte value
 // passes unchanged; a load also takes Intel HEX and S-records. The user
 // confirms or edits the file name first.
+#include "support/buffer_files.h"
+
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/platform.h"
-#include "support/all03ft.h"
 #include "support/image_read.h"
 #include "support/keys.h"
+#include "support/line_editor.h"
 
 void set_file_name(char *name, const char *text) {
   strncpy(name, text, NAME_SIZE - 1);

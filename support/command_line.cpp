@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "support/all03ft.h"
+#include "support/buffer_files.h"
 
 static const struct option_rule *find_rule(const struct option_rule *rules,
                                            unsigned count, const char *arg) {

@@ -25,6 +25,8 @@ static void read_raw(FILE *f, const char *name, uint8_t *buf, unsigned len,
   memcpy(buf, head, n);
   if (got == HEX_HEAD && len > got)
     n += fread(buf + n, 1, len - n, f);
+  // "Readed", as both programs have always printed the line (so "Writed"
+  // for a save).
   printf("Readed %d bytes of data\n", (int)n);
   // A read that stopped on an error, not at the end of the file, is a
   // failed load however many bytes came before it.

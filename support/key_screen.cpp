@@ -5,14 +5,21 @@
 
 #include "support/keys.h"
 
+static void draw(const struct key_screen *s) {
+  clear_screen();
+  printf("%s", s->heading);
+  if (s->show)
+    s->show();
+  printf("%s", s->lines);
+}
+
 void run_key_screen(const struct key_screen *s) {
   for (;;) {
-    s->draw();
+    draw(s);
     int key = get_command_key(s->echoed);
     if (key == 'Q')
       return;
-    for (unsigned i = 0; i < s->key_count; i++) {
-      const struct screen_key *k = &s->keys[i];
+    for (const struct screen_key *k = s->keys; k->key; k++) {
       if (k->key != key)
         continue;
       if (k->run)

@@ -3,7 +3,8 @@
 #ifndef SUPPORT_KEY_SCREEN_H
 #define SUPPORT_KEY_SCREEN_H
 
-// One key of a screen: a command to run, or a value to store.
+// One key of a screen: a command to run, or a value to store. A key of 0
+// ends a screen's table.
 struct screen_key {
   int key;            // the capital letter or digit
   void (*run)(void);  // the command; null to store value in *flag
@@ -11,11 +12,15 @@ struct screen_key {
   int value;
 };
 
+// A screen, drawn on a cleared screen from the top: its heading, the
+// values it shows (null where it shows none), its fixed lines down to the
+// prompt.
 struct key_screen {
-  void (*draw)(void);      // clears the screen, shows it up to the prompt
+  const char *heading;
+  void (*show)(void);
+  const char *lines;
   int (*echoed)(int key);  // the keys echoed with "%c\n"
   const struct screen_key *keys;
-  unsigned key_count;
   // The menus ask for Enter after every key but Q ("Press <ENTER>").
   int ask_enter;
 };

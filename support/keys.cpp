@@ -5,7 +5,7 @@
 #include <stdio.h>
 
 #include "platform/platform.h"
-#include "support/all03ft.h"
+#include "support/console_switches.h"
 
 void clear_screen(void) {
   printf("\33[2J");
@@ -32,20 +32,6 @@ int wait_esc(void) {
 }
 
 void set_xy_pos(int x, int y) { printf("\33[%d;%dH", y, x); }
-
-void print_lines(const char *const *lines, unsigned count) {
-  for (unsigned i = 0; i < count; i++)
-    printf("%s", lines[i]);
-}
-
-void print_pass_end(const char *count_line, const char *zero_line,
-                    int count) {
-  if (zero_line && count == 0)
-    printf("%s", zero_line);
-  else if (count_line)
-    printf(count_line, count);
-  printf("OK\n");
-}
 
 int is_printable_key(int key) { return key >= 32 && key <= 126; }
 

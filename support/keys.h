@@ -1,4 +1,4 @@
-// Console primitives and the one-line editor of the file-name prompt.
+// Console primitives: the screen, keys and the command key of a screen.
 #ifndef SUPPORT_KEYS_H
 #define SUPPORT_KEYS_H
 
@@ -21,12 +21,6 @@ int key_get(void);
 int wait_enter(void);
 int wait_esc(void);
 void set_xy_pos(int x, int y);
-// Prints a screen's fixed lines, in order.
-void print_lines(const char *const *lines, unsigned count);
-// The end of a pass over a chip's memory: its count printed with
-// count_line, or zero_line when the count is 0 and there is one (either
-// may be null), then "OK".
-void print_pass_end(const char *count_line, const char *zero_line, int count);
 
 // Which keys a screen echoes when it reads its command key.
 int is_printable_key(int key);    // codes 32 to 126
@@ -35,41 +29,5 @@ int is_letter_or_digit(int key);  // 0-9, A-Z, a-z
 // one key read and echoed with "%c\n" when echoed(key) says so, then a
 // lower-case letter changed to its capital.
 int get_command_key(int (*echoed)(int key));
-
-// Editor state of one inputstr call.
-struct in_state {
-  int x;
-  int y;
-  int max;
-  int width;
-  int cur;
-  int len;
-  int ofs;
-  int key;
-  char *buf;
-};
-
-enum {
-  IN_NONE = -1,
-  IN_LEFT = 1,
-  IN_RIGHT = 2,
-  IN_HOME = 3,
-  IN_END = 4,
-  IN_DEL = 5,
-  IN_BS = 6,
-  IN_ENTER = 7,
-  IN_ESC = 8
-};
-
-int inputstr(int x, int y, const char *prompt, char *buf, int max, int width);
-void in_disp(struct in_state *st);
-int in_gac(struct in_state *st);
-void in_la(struct in_state *st);
-void in_ra(struct in_state *st);
-void in_home(struct in_state *st);
-void in_end(struct in_state *st);
-void in_del(struct in_state *st);
-void in_bs(struct in_state *st);
-void in_char(struct in_state *st);
 
 #endif

@@ -2,10 +2,12 @@
 // of cells on one screen row that scrolls over a longer text. Insertion is
 // the only mode. The caller's text is replaced only when Enter accepts the
 // edit; the editing happens in a working copy of at most 79 characters.
+#include "support/line_editor.h"
+
 #include <stdio.h>
 #include <string.h>
 
-#include "support/all03ft.h"
+#include "support/console_switches.h"
 #include "support/keys.h"
 
 // Working copy and redraw line: 79 characters and the terminator.

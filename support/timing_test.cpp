@@ -1,9 +1,10 @@
 // The interactive timing test: a 30 000 ms delay of the calibrated loop,
 // timed by the BIOS tick count and by the user's stopwatch, so that the
 // calibration can be checked against a clock outside the PC.
+#include "support/timing_test.h"
+
 #include <stdio.h>
 
-#include "support/all03ft.h"
 #include "support/keys.h"
 #include "support/sleep.h"
 

@@ -39,10 +39,10 @@ class Commands : public ::testing::Test {
     set_base_address(DEFAULT_BASE);
     init_h();
     fake::calibrate(1000);
+    // The start state, the images erased.
+    reset_state();
     memset(flash, 0xFF, sizeof flash);
     memset(eeprom, 0xFF, sizeof eeprom);
-    memset(signature, 0, sizeof signature);
-    lock_bit_1 = lock_bit_2 = spien = fstrt = 1;
     sim::clear_events();
   }
   void TearDown() override {

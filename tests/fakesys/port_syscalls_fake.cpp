@@ -11,6 +11,7 @@
 #include "avrprog/avrprog.h"
 #include "platform/host/port_syscalls.h"
 #include "platform/platform.h"
+#include "support/program_start.h"
 
 static FILE *log_file(void) {
   static FILE *f;
@@ -71,5 +72,5 @@ static const struct port_syscalls kFake = {fake_ioperm, fake_outb, fake_inb};
 int main(int argc, char **argv) {
   host_set_port_syscalls(&kFake);
   plat_start(argc, argv, &avrprog_platform);
-  return avrprog_run(argc, argv);
+  return run_program(&avrprog, argc, argv);
 }

@@ -16,16 +16,13 @@ sim::at90s8515 g_chip;
 // few words, so that a program command writes a few bytes, not 8192, and a
 // run with several of them stays short.
 void start_state() {
+  reset_state();
   memset(flash, 0xFF, sizeof flash);
   memset(eeprom, 0xFF, sizeof eeprom);
   for (int i = 0; i < 8; i++) {
     flash[i] = (uint16_t)(0x1234 * (i + 1));
     eeprom[i] = (uint8_t)(0x11 * i);
   }
-  memset(signature, 0, sizeof signature);
-  lock_bit_1 = lock_bit_2 = spien = fstrt = 1;
-  set_file_name(flash_file_name, "flash90.bin");
-  set_file_name(eeprom_file_name, "eeprom90.bin");
 }
 
 }  // namespace

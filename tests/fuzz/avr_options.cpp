@@ -5,6 +5,7 @@
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
 #include "support/command_line.h"
+#include "support/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/option_checks.h"
@@ -17,11 +18,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
   set_base_address(DEFAULT_BASE);
-  set_file_name(flash_file_name, "flash90.bin");
-  set_file_name(eeprom_file_name, "eeprom90.bin");
+  reset_state();
   fuzz::arguments args("avrprog", data, size);
   struct run_options opt;
-  parse_options(args.argc(), args.argv(), &opt);
+  read_program_options(&avrprog, args.argc(), args.argv(), &opt);
   fuzz::check_common_options(args, opt, flash_file_name, "flash90.bin",
                              display_help);
   // No option names the EEPROM file.

@@ -6,6 +6,8 @@
 // is refused with the image blank or sets no more bytes than it counts,
 // and nothing beyond the image; a save gives a file of exactly the image,
 // and no other file.
+#include "support/buffer_files.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "support/all03ft.h"
 #include "support/hex_records.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"

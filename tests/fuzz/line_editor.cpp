@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "support/all03ft.h"
+#include "support/buffer_files.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 

@@ -16,15 +16,10 @@ sim::at89c5x g_chip{*sim::find_at89_part("at89c52")};
 // bytes, so that a program command writes a few bytes, not 8192, and a run
 // with several of them stays short.
 void start_state() {
+  reset_state();
   memset(flash, 0xFF, sizeof flash);
   for (int i = 0; i < 16; i++)
     flash[i] = (uint8_t)(0x35 * i);
-  set_model_52();
-  set_vpp_12v();
-  set_pulse_100us();
-  lock_bit_1 = lock_bit_2 = lock_bit_3 = 1;
-  memset(signature, 0, sizeof signature);
-  set_file_name(flash_file_name, "flash89.bin");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "support/command_line.h"
+#include "support/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/option_checks.h"
@@ -34,15 +35,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
   set_base_address(DEFAULT_BASE);
+  reset_state();
   memset(flash, 0xA5, sizeof flash);
-  set_model_52();
-  set_vpp_12v();
-  set_pulse_100us();
-  lock_bit_1 = lock_bit_2 = lock_bit_3 = 1;
-  set_file_name(flash_file_name, "flash89.bin");
   fuzz::arguments args("mcsprog", data, size);
   struct run_options opt;
-  parse_options(args.argc(), args.argv(), &opt);
+  read_program_options(&mcsprog, args.argc(), args.argv(), &opt);
   fuzz::check_common_options(args, opt, flash_file_name, "flash89.bin",
                              display_help);
   FUZZ_CHECK(legal_model());

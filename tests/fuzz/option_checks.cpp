@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "all03/all03.h"
-#include "support/all03ft.h"
+#include "support/buffer_files.h"
 #include "tests/fake/fake_platform.h"
 
 namespace fuzz {

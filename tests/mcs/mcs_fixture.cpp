@@ -38,13 +38,8 @@ void pulse_probe::update(const sim::pin_drive *pins, uint64_t t) {
 }
 
 void reset_module_state() {
+  reset_state();
   memset(flash, 0xFF, sizeof flash);
-  set_model_52();
-  lock_bit_1 = lock_bit_2 = lock_bit_3 = 1;
-  memset(signature, 0, sizeof signature);
-  programming_voltage = 12;
-  long_delay = 0;
-  strcpy(flash_file_name, "flash89.bin");
 }
 
 std::string run(void (*body)(void), const std::string &keys, int *result) {

@@ -9,6 +9,7 @@
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
 #include "support/command_line.h"
+#include "support/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
 #include "tests/util/screens.h"
@@ -47,7 +48,7 @@ settings parse(const std::vector<std::string> &args) {
   for (std::string &a : copy)
     argv.push_back(&a[0]);
   struct run_options opt;
-  parse_options((int)argv.size(), argv.data(), &opt);
+  read_program_options(&mcsprog, (int)argv.size(), argv.data(), &opt);
   return {micro_controller_model, max_flash_addr,
           programming_voltage,    long_delay,
           flash_file_name,        get_base_address(),

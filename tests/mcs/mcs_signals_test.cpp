@@ -23,7 +23,7 @@ class McsSignals : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::reset_to_idle();
-    set_model_52();
+    reset_state();
   }
 };
 

@@ -1,5 +1,7 @@
 // Images to and from files with small fixtures: what the image, the name
 // buffer and the disk hold afterwards, and the lines shown.
+#include "support/buffer_files.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "support/all03ft.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/util/session.h"
 

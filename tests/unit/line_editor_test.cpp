@@ -1,6 +1,8 @@
 // The line editor of the file-name prompt, driven by key scripts: what it
 // returns, what it leaves in the caller's buffer, and what the screen shows
 // after the last redraw (window cells and the cursor's cell).
+#include "support/line_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <map>

@@ -1,12 +1,13 @@
 // The interactive timing test: its screen, the 30 000 ms of loop units
 // between its two tick reads, and the figures it prints.
+#include "support/timing_test.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "support/all03ft.h"
 #include "support/sleep.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/util/screens.h"

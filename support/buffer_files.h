@@ -1,7 +1,7 @@
-// Image files with their name prompt, console flushing, the break keys and
-// the interactive timing test.
-#ifndef SUPPORT_ALL03FT_H
-#define SUPPORT_ALL03FT_H
+// Memory images to and from raw files, with the file-name prompt before
+// each transfer.
+#ifndef SUPPORT_BUFFER_FILES_H
+#define SUPPORT_BUFFER_FILES_H
 
 enum { NAME_SIZE = 256 };
 
@@ -13,11 +13,5 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
                       int fill);
 void write_buf_to_file(const char *prompt, char *name, const void *buf,
                        unsigned len);
-void flush_out(void);
-void disable_ctrl_c_break(void);
-void enable_ctrl_c_break(void);
-void test(void);
-// The timing test's Elapsed and Error lines for e seconds.
-void show_elapsed(double e);
 
 #endif

@@ -1,0 +1,49 @@
+// The start-up of both programs. The program goes on after a failed
+// calibration and without a card: every command still runs, at the base
+// address in force, which the base-address editor can change.
+#include "support/program_start.h"
+
+#include <stdio.h>
+
+#include "platform/platform.h"
+#include "support/console_switches.h"
+#include "support/keys.h"
+#include "support/sleep.h"
+
+void read_program_options(const struct program *p, int argc, char **argv,
+                          struct run_options *opt) {
+  read_options(argc, argv, p->rules, p->rule_count, p->card->option,
+               p->file_name, opt);
+}
+
+void display_usage(const struct program *p) {
+  printf("%s", p->usage);
+  plat_exit(1);
+}
+
+int run_program(const struct program *p, int argc, char **argv) {
+  struct run_options opt;
+  p->reset_state();
+  p->card->idle();
+  disable_ctrl_c_break();
+  read_program_options(p, argc, argv, &opt);
+  if (opt.help) {
+    enable_ctrl_c_break();
+    display_usage(p);
+  }
+  if (!opt.skip_speed_test) {
+    printf("TESTING SPEED...\n");
+    if (test_timer() == 0)
+      printf("TIMER OK\n");
+    else
+      printf("%s", p->timing_error);
+  }
+  if (p->card->missing()) {
+    printf(p->not_found, p->card->base() & 0xFFFF);
+    printf("Press <ENTER>\n");
+    wait_enter();
+  }
+  p->menu_loop();
+  enable_ctrl_c_break();
+  return 0;
+}
