@@ -17,8 +17,8 @@
 
 namespace {
 
-using keys::bs;
 using keys::cmd;
+using keys::file_cmd;
 
 const std::string kChipHeader = "all03 virtual chip at90s8515 8706\n";
 
@@ -243,10 +243,10 @@ TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   run_options ro = untraced();
   ro.files["flash90.bin"] = pattern(8192, 9);
   ro.files["zero.bin"] = std::string(100, '\0');
-  std::string keys = "2\r\r" + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
+  std::string keys = file_cmd('2') + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
                      // a short image over the buffer, then the chip into it
-                     "2" + bs(11) + "zero.bin\r\r" + cmd('v') + cmd('r') + "3" +
-                     bs(8) + "back.bin\r\r" + "q";
+                     file_cmd('2', 11, "zero.bin") + cmd('v') + cmd('r') +
+                     file_cmd('3', 8, "back.bin") + "q";
   run_result o = avrprog(keys, chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, "Readed 8192 bytes of data\n"));
@@ -268,9 +268,9 @@ TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   run_options ro;
   ro.files["eeprom90.bin"] = pattern(512, 4);
   ro.files["zero.bin"] = std::string(10, '\0');
-  std::string keys = "4\r\r" + cmd('e') + cmd('z') + cmd('f') + cmd('u') + "4" +
-                     bs(12) + "zero.bin\r\r" + cmd('o') + "5" + bs(8) +
-                     "back.bin\r\r" + "q";
+  std::string keys = file_cmd('4') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
+                     file_cmd('4', 12, "zero.bin") + cmd('o') +
+                     file_cmd('5', 8, "back.bin") + "q";
   run_result o = avrprog(keys, chip_image(), ro);
   expect_safe(o);
   EXPECT_TRUE(has(o, "Readed 512 bytes of data\n"));

@@ -15,12 +15,12 @@
 namespace {
 
 using keys::bs;
+using keys::file_cmd;
+using keys::file_esc;
 using screens::kReadEepromFile;
 using screens::kReadFlashFile;
 using screens::kWriteEepromFile;
 using screens::kWriteFlashFile;
-
-const std::string kEnter = "\r", kEsc = "\33";
 
 // n bytes with the line-end and end-of-file bytes among them.
 std::string pattern(size_t n) {
@@ -111,7 +111,8 @@ TEST(AvrFiles, DefaultNamesAndZeroImages) {
 TEST(AvrFiles, CommandLineNameLoadedAndSavedUnderANewName) {
   run_in_dir d;
   d.put("prog.bin", pattern(100));
-  session::result r = d.run({"prog.bin"}, "2\r\r3" + bs(8) + "out.bin\r\r");
+  session::result r =
+      d.run({"prog.bin"}, file_cmd('2') + file_cmd('3', 8, "out.bin"));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
   EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "prog.bin", 8,
@@ -126,7 +127,8 @@ TEST(AvrFiles, LongerFilesGiveTheirFirstBytes) {
   d.put("eeprom90.bin", pattern(600));
   d.put("flash90.bin", pattern(10000));
   session::result r =
-      d.run({}, "4\r\r5" + bs(12) + "e2.bin\r\r2\r\r3" + bs(11) + "f2.bin\r\r");
+      d.run({}, file_cmd('4') + file_cmd('5', 12, "e2.bin") + file_cmd('2') +
+                    file_cmd('3', 11, "f2.bin"));
   EXPECT_NE(r.out.find("Readed 512 bytes of data\n"), std::string::npos);
   EXPECT_NE(r.out.find("Readed 8192 bytes of data\n"), std::string::npos);
   EXPECT_EQ(d.file("e2.bin"), pattern(600).substr(0, 512));
@@ -137,7 +139,7 @@ TEST(AvrFiles, LongerFilesGiveTheirFirstBytes) {
 
 TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
   run_in_dir d;
-  session::result r = d.run({}, "2" + bs(11) + "new.bin\r\r3\r\r");
+  session::result r = d.run({}, file_cmd('2', 11, "new.bin") + file_cmd('3'));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 5u);
   EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "new.bin", 7,
@@ -153,9 +155,10 @@ TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
   run_in_dir d;
   d.put("flash90.bin", pattern(50));
   d.put("eeprom90.bin", pattern(60));
-  session::result r = d.run({}, "2" + bs(3) + kEsc + "\r4x" + kEsc + "\r3" +
-                                    kEsc + "\r5" + kEsc + "\r3" + bs(11) +
-                                    "f.bin\r\r5" + bs(12) + "e.bin\r\r");
+  session::result r =
+      d.run({}, file_esc('2', bs(3)) + file_esc('4', "x") + file_esc('3', "") +
+                    file_esc('5', "") + file_cmd('3', 11, "f.bin") +
+                    file_cmd('5', 12, "e.bin"));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 9u);
   // Only the prompt line's newline follows Esc.
@@ -172,7 +175,7 @@ TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
 
 TEST(AvrFiles, FullDiskIsAFailedSave) {
   run_in_dir d;
-  session::result r = d.run({}, "5" + bs(12) + "/dev/full\r\r");
+  session::result r = d.run({}, file_cmd('5', 12, "/dev/full"));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
   EXPECT_EQ(parse(s[2]), expect(kWriteEepromFile, "/dev/full", 9,

@@ -14,8 +14,8 @@
 
 namespace {
 
-using keys::bs;
 using keys::cmd;
+using keys::file_cmd;
 using mcssession::chip_image;
 using mcssession::expect_safe;
 using mcssession::mcsprog;
@@ -29,7 +29,7 @@ const std::string kTimingRefused =
 // Loads the named image file (offered as the current name), and saves the
 // image as out.bin, editing the offered name "in.bin".
 const std::string kLoad = "2\r\r";
-const std::string kSaveAsOut = "3" + bs(6) + "out.bin\r\r";
+const std::string kSaveAsOut = file_cmd('3', 6, "out.bin");
 
 size_t non_ff(const std::string &s) {
   size_t n = 0;

@@ -237,8 +237,10 @@ TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
 
 TEST_F(BufferFiles, LineEndAndEndOfFileBytesSurvive) {
   const std::string bytes("\x0D\x0A\x1A\x00\x0A\x0D\x1A\xFF\x0D\x0D", 10);
-  std::vector<uint8_t> image(bytes.begin(), bytes.end());
-  image.resize(8192, 0x1A);
+  // Filled first and then overwritten: GCC 12 at -O3 takes the growth of
+  // a 10-byte vector for a copy beyond its end.
+  std::vector<uint8_t> image(8192, 0x1A);
+  std::copy(bytes.begin(), bytes.end(), image.begin());
   set_name(path("crlf.bin"));
   save(image, kEnter);
   EXPECT_EQ(read_file(path("crlf.bin")), image_text(image));
