@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/util/chip_files.h"
 #include "tests/util/keys.h"
 #include "tests/util/port_trace.h"
 #include "tests/util/screens.h"
@@ -20,7 +21,7 @@ namespace {
 using keys::cmd;
 using keys::file_cmd;
 
-const std::string kChipHeader = "all03 virtual chip at90s8515 8706\n";
+const char kChip[] = "at90s8515";
 
 // The memories of the virtual chip as its chip file holds them.
 struct chip_image {
@@ -29,20 +30,15 @@ struct chip_image {
   unsigned char fuses = 0xDF;  // factory: SPIEN programmed
   unsigned char lock = 0xFF;
 
-  std::string file() const {
-    return kChipHeader + flash + eeprom + (char)fuses + (char)lock;
+  std::string memories() const {
+    return flash + eeprom + (char)fuses + (char)lock;
   }
-  static chip_image parse(const std::string &f) {
+  static chip_image of(const std::string &m) {
     chip_image c;
-    EXPECT_EQ(f.size(), kChipHeader.size() + 8706);
-    EXPECT_EQ(f.substr(0, kChipHeader.size()), kChipHeader);
-    if (f.size() != kChipHeader.size() + 8706)
-      return c;
-    size_t p = kChipHeader.size();
-    c.flash = f.substr(p, 8192);
-    c.eeprom = f.substr(p + 8192, 512);
-    c.fuses = (unsigned char)f[p + 8704];
-    c.lock = (unsigned char)f[p + 8705];
+    c.flash = m.substr(0, 8192);
+    c.eeprom = m.substr(8192, 512);
+    c.fuses = (unsigned char)m[8704];
+    c.lock = (unsigned char)m[8705];
     return c;
   }
 };
@@ -83,14 +79,18 @@ run_result avrprog(const std::string &keys, const chip_image &start,
                                .keys = keys,
                                .files = ro.files,
                                .trace = ro.trace ? "trace" : "",
-                               .chip_file = "chip"};
-  o.files["chip"] = start.file();
+                               .chip_file = "chip",
+                               .dir = session::temp_dir()};
+  EXPECT_TRUE(chip_files::write(o.dir + "/chip", kChip, start.memories()));
   if (!ro.chip.empty())
     o.env["ALL03_CHIP"] = ro.chip;
   if (!ro.card_base.empty())
     o.env["ALL03_CARD_BASE"] = ro.card_base;
   run_result out(session::run_in_folder(AVRPROG_BIN, o));
-  out.chip = chip_image::parse(out.file("chip"));
+  std::string memories;
+  EXPECT_TRUE(chip_files::read(out.path("chip"), kChip, &memories));
+  if (!memories.empty())
+    out.chip = chip_image::of(memories);
   if (!ro.card_base.empty())
     out.card_base = std::stoul(ro.card_base, 0, 16);
   return out;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/session/mcs_session.h"
+#include "tests/util/chip_files.h"
 #include "tests/util/keys.h"
 #include "tests/util/screens.h"
 
@@ -59,7 +60,7 @@ TEST_P(McsModels, ImageLoadedErasedProgrammedVerifiedReadBackAndSaved) {
   ro.args = c.args;
   ro.args.push_back("in.bin");
   ro.chip.name = c.chip;
-  ro.chip.code = pattern(mcssession::flash_bytes(c.chip), 9);  // not blank
+  ro.chip.code = pattern(chip_files::flash_bytes(c.chip), 9);  // not blank
   ro.files["in.bin"] = image;
   run_result o =
       mcsprog(std::string(c.settings_keys) + kLoad + cmd('e') + cmd('b') +
@@ -78,7 +79,7 @@ TEST_P(McsModels, ImageLoadedErasedProgrammedVerifiedReadBackAndSaved) {
   EXPECT_EQ(o.file("out.bin"), image);
   EXPECT_EQ(o.chip.code.substr(0, c.range), image);
   EXPECT_EQ(o.chip.code.substr(c.range),
-            std::string(mcssession::flash_bytes(c.chip) - c.range, '\xff'));
+            std::string(chip_files::flash_bytes(c.chip) - c.range, '\xff'));
   if (c.range == 12288) {  // the upper 4 KB at their own addresses
     ASSERT_NE(image.substr(0x2000, 0x1000), image.substr(0, 0x1000));
     EXPECT_EQ(o.chip.code.substr(0x2000, 0x1000), image.substr(0x2000));
