@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
+#include "tests/util/pattern.h"
+
 namespace dos {
 
 namespace {
@@ -72,14 +74,6 @@ std::string hex_bytes(const std::string &hex) {
 
 }  // namespace
 
-std::string pattern_bytes(size_t size, unsigned seed) {
-  std::string s(size, '\xff');
-  for (size_t i = 0; i < size; i++)
-    if ((i * 7 + seed) % 11 != 0)
-      s[i] = (char)((i * 29 + seed * 13) & 0xFF);
-  return s;
-}
-
 bool parse_session(const std::string &name, const std::string &text,
                    session_plan *plan, std::string *error) {
   plan->name = name;
@@ -115,8 +109,8 @@ bool parse_session(const std::string &name, const std::string &text,
         plan->files[file] = hex_bytes(a);
       else if (kind == "pattern")
         plan->files[file] =
-            pattern_bytes(strtoul(a.c_str(), nullptr, 10),
-                          (unsigned)strtoul(b.c_str(), nullptr, 10));
+            pattern::with_erased(strtoul(a.c_str(), nullptr, 10),
+                                 (unsigned)strtoul(b.c_str(), nullptr, 10));
       else
         why = "file takes hex or pattern";
     } else if (key == "keys") {

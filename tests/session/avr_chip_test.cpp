@@ -12,6 +12,7 @@
 
 #include "tests/util/chip_files.h"
 #include "tests/util/keys.h"
+#include "tests/util/pattern.h"
 #include "tests/util/port_trace.h"
 #include "tests/util/screens.h"
 #include "tests/util/session.h"
@@ -42,15 +43,6 @@ struct chip_image {
     return c;
   }
 };
-
-// A flash image of every kind of word: both bytes, one byte 0xFF, 0xFFFF.
-std::string pattern(size_t size, unsigned seed) {
-  std::string s(size, '\xff');
-  for (size_t i = 0; i < size; i++)
-    if ((i * 7 + seed) % 5 != 0)
-      s[i] = (char)((i * 31 + seed * 17) & 0xFF);
-  return s;
-}
 
 struct run_options {
   std::vector<std::string> args;
@@ -157,7 +149,7 @@ TEST(AvrChip, SignatureOfTheChip) {
 
 TEST(AvrChip, FlashReadEraseBlankCheckProgramVerify) {
   chip_image start;
-  start.flash = pattern(8192, 3);
+  start.flash = pattern::with_erased(8192, 3);
   run_result o = avrprog(
       cmd('r') + cmd('e') + cmd('b') + cmd('p') + cmd('v') + cmd('b') + "q",
       start, untraced());
@@ -174,7 +166,7 @@ TEST(AvrChip, SparseFlashImageKeepsTheSupplyPinsRight) {
   start.flash[0] = 0x12;
   start.flash[0x101] = 0x34;  // high byte of word 0x80
   start.flash[8191] = 0x00;   // high byte of the last word
-  start.eeprom = pattern(512, 1);
+  start.eeprom = pattern::with_erased(512, 1);
   run_result o =
       avrprog(cmd('r') + cmd('e') + cmd('p') + cmd('v') + "q", start);
   expect_safe(o);
@@ -185,7 +177,7 @@ TEST(AvrChip, SparseFlashImageKeepsTheSupplyPinsRight) {
 
 TEST(AvrChip, EepromReadEraseBlankCheckProgramVerify) {
   chip_image start;
-  start.eeprom = pattern(512, 5);
+  start.eeprom = pattern::with_erased(512, 5);
   run_result o = avrprog(
       cmd('o') + cmd('e') + cmd('z') + cmd('f') + cmd('u') + cmd('z') + "q",
       start);
@@ -241,7 +233,7 @@ TEST(AvrChip, LockBit1StopsProgramming) {
 
 TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   run_options ro = untraced();
-  ro.files["flash90.bin"] = pattern(8192, 9);
+  ro.files["flash90.bin"] = pattern::with_erased(8192, 9);
   ro.files["zero.bin"] = std::string(100, '\0');
   std::string keys = file_cmd('2') + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
                      // a short image over the buffer, then the chip into it
@@ -253,20 +245,21 @@ TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   EXPECT_TRUE(has(o, "Flash is blank\nOK\n"));
   EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
   EXPECT_TRUE(has(o, "Readed 100 bytes of data\n"));
-  std::string chip = pattern(8192, 9), buffer = ro.files["zero.bin"];
+  std::string chip = pattern::with_erased(8192, 9),
+              buffer = ro.files["zero.bin"];
   buffer.resize(8192, '\xff');
   int differ = 0;
   for (size_t i = 0; i < chip.size(); i++)
     differ += chip[i] != buffer[i];
   EXPECT_TRUE(has(o, "\nErrors: " + std::to_string(differ) + "\nOK\n"));
   EXPECT_TRUE(has(o, "Writed 8192 bytes of data\n"));
-  EXPECT_EQ(o.chip.flash, pattern(8192, 9));
-  EXPECT_EQ(o.file("back.bin"), pattern(8192, 9));
+  EXPECT_EQ(o.chip.flash, pattern::with_erased(8192, 9));
+  EXPECT_EQ(o.file("back.bin"), pattern::with_erased(8192, 9));
 }
 
 TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   run_options ro;
-  ro.files["eeprom90.bin"] = pattern(512, 4);
+  ro.files["eeprom90.bin"] = pattern::with_erased(512, 4);
   ro.files["zero.bin"] = std::string(10, '\0');
   std::string keys = file_cmd('4') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
                      file_cmd('4', 12, "zero.bin") + cmd('o') +
@@ -277,8 +270,8 @@ TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
   EXPECT_TRUE(has(o, "Eeprom is blank\nOK\n"));
   EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
   EXPECT_TRUE(has(o, "Writed 512 bytes of data\n"));
-  EXPECT_EQ(o.chip.eeprom, pattern(512, 4));
-  EXPECT_EQ(o.file("back.bin"), pattern(512, 4));
+  EXPECT_EQ(o.chip.eeprom, pattern::with_erased(512, 4));
+  EXPECT_EQ(o.file("back.bin"), pattern::with_erased(512, 4));
 }
 
 TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {

@@ -23,7 +23,7 @@ using screens::kWriteEepromFile;
 using screens::kWriteFlashFile;
 
 // n bytes with the line-end and end-of-file bytes among them.
-std::string pattern(size_t n) {
+std::string line_end_bytes(size_t n) {
   std::string s;
   for (size_t i = 0; i < n; i++)
     s += "\x0D\x0A\x1A\x00\x7F\xFF\x01"[i % 7];
@@ -110,7 +110,7 @@ TEST(AvrFiles, DefaultNamesAndZeroImages) {
 
 TEST(AvrFiles, CommandLineNameLoadedAndSavedUnderANewName) {
   run_in_dir d;
-  d.put("prog.bin", pattern(100));
+  d.put("prog.bin", line_end_bytes(100));
   session::result r =
       d.run({"prog.bin"}, file_cmd('2') + file_cmd('3', 8, "out.bin"));
   std::vector<std::string> s = session::screens(r.out);
@@ -118,23 +118,23 @@ TEST(AvrFiles, CommandLineNameLoadedAndSavedUnderANewName) {
   EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "prog.bin", 8,
                                 "\nReading from disk...\n"
                                 "Readed 100 bytes of data\n"));
-  EXPECT_EQ(d.file("out.bin"), pattern(100) + std::string(8092, '\xFF'));
-  EXPECT_EQ(d.file("prog.bin"), pattern(100));
+  EXPECT_EQ(d.file("out.bin"), line_end_bytes(100) + std::string(8092, '\xFF'));
+  EXPECT_EQ(d.file("prog.bin"), line_end_bytes(100));
 }
 
 TEST(AvrFiles, LongerFilesGiveTheirFirstBytes) {
   run_in_dir d;
-  d.put("eeprom90.bin", pattern(600));
-  d.put("flash90.bin", pattern(10000));
+  d.put("eeprom90.bin", line_end_bytes(600));
+  d.put("flash90.bin", line_end_bytes(10000));
   session::result r =
       d.run({}, file_cmd('4') + file_cmd('5', 12, "e2.bin") + file_cmd('2') +
                     file_cmd('3', 11, "f2.bin"));
   EXPECT_NE(r.out.find("Readed 512 bytes of data\n"), std::string::npos);
   EXPECT_NE(r.out.find("Readed 8192 bytes of data\n"), std::string::npos);
-  EXPECT_EQ(d.file("e2.bin"), pattern(600).substr(0, 512));
-  EXPECT_EQ(d.file("f2.bin"), pattern(10000).substr(0, 8192));
-  EXPECT_EQ(d.file("eeprom90.bin"), pattern(600));
-  EXPECT_EQ(d.file("flash90.bin"), pattern(10000));
+  EXPECT_EQ(d.file("e2.bin"), line_end_bytes(600).substr(0, 512));
+  EXPECT_EQ(d.file("f2.bin"), line_end_bytes(10000).substr(0, 8192));
+  EXPECT_EQ(d.file("eeprom90.bin"), line_end_bytes(600));
+  EXPECT_EQ(d.file("flash90.bin"), line_end_bytes(10000));
 }
 
 TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
@@ -153,8 +153,8 @@ TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
 
 TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
   run_in_dir d;
-  d.put("flash90.bin", pattern(50));
-  d.put("eeprom90.bin", pattern(60));
+  d.put("flash90.bin", line_end_bytes(50));
+  d.put("eeprom90.bin", line_end_bytes(60));
   session::result r =
       d.run({}, file_esc('2', bs(3)) + file_esc('4', "x") + file_esc('3', "") +
                     file_esc('5', "") + file_cmd('3', 11, "f.bin") +
@@ -169,8 +169,8 @@ TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
   // No fill happened: the images are still all zero.
   EXPECT_EQ(d.file("f.bin"), std::string(8192, '\0'));
   EXPECT_EQ(d.file("e.bin"), std::string(512, '\0'));
-  EXPECT_EQ(d.file("flash90.bin"), pattern(50));
-  EXPECT_EQ(d.file("eeprom90.bin"), pattern(60));
+  EXPECT_EQ(d.file("flash90.bin"), line_end_bytes(50));
+  EXPECT_EQ(d.file("eeprom90.bin"), line_end_bytes(60));
 }
 
 TEST(AvrFiles, FullDiskIsAFailedSave) {

@@ -40,16 +40,6 @@ struct chip_image {
   }
 };
 
-// A flash image with every kind of byte, 0xFF now and then; the seed and
-// the 4 KB block it lies in change every byte.
-inline std::string pattern(size_t size, unsigned seed) {
-  std::string s(size, '\xff');
-  for (size_t i = 0; i < size; i++)
-    if ((i * 7 + seed) % 11 != 0)
-      s[i] = (char)((i * 31 + (i >> 12) * 101 + seed * 17) & 0xFF);
-  return s;
-}
-
 struct run_options {
   std::vector<std::string> args;
   chip_image chip;  // the chip in the socket and what it holds

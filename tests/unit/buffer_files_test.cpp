@@ -13,6 +13,7 @@
 
 #include "support/all03ft.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/util/pattern.h"
 #include "tests/util/session.h"
 
 namespace {
@@ -33,14 +34,6 @@ std::string run_shell(const std::string &command) {
   if (p)
     pclose(p);
   return out;
-}
-
-// n bytes that differ from their neighbours and from 0xFF.
-std::string pattern(size_t n) {
-  std::string s;
-  for (size_t i = 0; i < n; i++)
-    s += (char)(i * 7 % 251);
-  return s;
 }
 
 class BufferFiles : public ::testing::Test {
@@ -107,7 +100,7 @@ TEST_F(BufferFiles, LoadFillsTheRestWithTheFillByte) {
       {"exact.bin", 512, 512, 512},
   };
   for (const load_case &c : cases) {
-    std::string data = pattern(c.file_size);
+    std::string data = pattern::unerased(c.file_size, 0);
     write_file(path(c.file), data);
     set_name(path(c.file));
     std::vector<uint8_t> image(c.image_size, 0x00);
@@ -169,7 +162,7 @@ TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
 // A save that cannot be completed (here the file-size limit, as a full
 // disk would) leaves the old file as it was and no new file beside it.
 TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
-  std::string old = pattern(3000);
+  std::string old = pattern::unerased(3000, 0);
   write_file(path("image.bin"), old);
   set_name(path("image.bin"));
   std::vector<uint8_t> image(8192, 0x42);
@@ -208,7 +201,7 @@ TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
 }
 
 TEST_F(BufferFiles, EscTouchesNothing) {
-  std::string data = pattern(300);
+  std::string data = pattern::unerased(300, 0);
   write_file(path("keep.bin"), data);
   set_name(path("keep.bin"));
   std::vector<uint8_t> image(512, 0x12);
@@ -228,7 +221,7 @@ TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
   write_file(path("image.bin"), std::string(10000, 'x'));
   set_name(path("image.bin"));
   std::vector<uint8_t> image(512);
-  std::string data = pattern(512);
+  std::string data = pattern::unerased(512, 0);
   std::copy(data.begin(), data.end(), image.begin());
   std::string out = save(image, kEnter);
   EXPECT_EQ(out, "\nWriting to disk...\nWrited 512 bytes of data\n");
