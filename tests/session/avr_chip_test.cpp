@@ -52,12 +52,6 @@ struct run_options {
   std::map<std::string, std::string> files;  // in the working folder
 };
 
-run_options untraced() {
-  run_options ro;
-  ro.trace = false;
-  return ro;
-}
-
 struct run_result : session::folder_result {
   explicit run_result(session::folder_result f)
       : session::folder_result(std::move(f)) {}
@@ -147,19 +141,62 @@ TEST(AvrChip, SignatureOfTheChip) {
                          "OK\n" + screens::kPressEnter));
 }
 
-TEST(AvrChip, FlashReadEraseBlankCheckProgramVerify) {
+// The same commands on each memory: read, erase, blank check, program,
+// verify, and a blank check that the programmed memory fails.
+struct memory_case {
+  const char *memory;
+  std::string chip_image::*in_chip;
+  size_t size;
+  unsigned seed;  // of the chip's image
+  std::string keys;
+  bool trace;
+  std::vector<std::string> shows;
+};
+
+void PrintTo(const memory_case &c, std::ostream *os) { *os << c.memory; }
+
+class AvrMemories : public ::testing::TestWithParam<memory_case> {};
+
+TEST_P(AvrMemories, ReadEraseBlankCheckProgramVerify) {
+  const memory_case &c = GetParam();
   chip_image start;
-  start.flash = pattern::with_erased(8192, 3);
-  run_result o = avrprog(
-      cmd('r') + cmd('e') + cmd('b') + cmd('p') + cmd('v') + cmd('b') + "q",
-      start, untraced());
+  start.*c.in_chip = pattern::with_erased(c.size, c.seed);
+  run_options ro;
+  ro.trace = c.trace;
+  run_result o = avrprog(c.keys, start, ro);
   expect_safe(o);
-  EXPECT_TRUE(has(o, "ERASING...\nOK\n"));
-  EXPECT_TRUE(has(o, "Address: 0fff\r\nFlash is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "Address: 0fff\r\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Flash not blank! "));
-  EXPECT_EQ(o.chip.flash, start.flash);
+  for (const std::string &text : c.shows)
+    EXPECT_TRUE(has(o, text)) << text;
+  EXPECT_EQ(o.chip.*c.in_chip, start.*c.in_chip);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachMemory, AvrMemories,
+    ::testing::Values(memory_case{"flash",
+                                  &chip_image::flash,
+                                  8192,
+                                  3,
+                                  cmd('r') + cmd('e') + cmd('b') + cmd('p') +
+                                      cmd('v') + cmd('b') + "q",
+                                  false,
+                                  {"ERASING...\nOK\n",
+                                   "Address: 0fff\r\nFlash is blank\nOK\n",
+                                   "Address: 0fff\r\nErrors: 0\nOK\n",
+                                   "Flash not blank! "}},
+                      memory_case{"eeprom",
+                                  &chip_image::eeprom,
+                                  512,
+                                  5,
+                                  cmd('o') + cmd('e') + cmd('z') + cmd('f') +
+                                      cmd('u') + cmd('z') + "q",
+                                  true,
+                                  {"Address: 01ff\r\nEeprom is blank\nOK\n",
+                                   "*** VERIFY EEPROM ***\n\n\nInsert",
+                                   "Address: 01ff\r\nErrors: 0\nOK\n",
+                                   "Eeprom not blank! "}}),
+    [](const ::testing::TestParamInfo<memory_case> &i) {
+      return std::string(i.param.memory);
+    });
 
 TEST(AvrChip, SparseFlashImageKeepsTheSupplyPinsRight) {
   chip_image start;
@@ -173,20 +210,6 @@ TEST(AvrChip, SparseFlashImageKeepsTheSupplyPinsRight) {
   EXPECT_TRUE(has(o, "Errors: 0\nOK\n"));
   EXPECT_EQ(o.chip.flash, start.flash);
   EXPECT_EQ(o.chip.eeprom, std::string(512, '\xff'));  // erased
-}
-
-TEST(AvrChip, EepromReadEraseBlankCheckProgramVerify) {
-  chip_image start;
-  start.eeprom = pattern::with_erased(512, 5);
-  run_result o = avrprog(
-      cmd('o') + cmd('e') + cmd('z') + cmd('f') + cmd('u') + cmd('z') + "q",
-      start);
-  expect_safe(o);
-  EXPECT_TRUE(has(o, "Address: 01ff\r\nEeprom is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "*** VERIFY EEPROM ***\n\n\nInsert"));
-  EXPECT_TRUE(has(o, "Address: 01ff\r\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Eeprom not blank! "));
-  EXPECT_EQ(o.chip.eeprom, start.eeprom);
 }
 
 TEST(AvrChip, FuseBitsWrittenAfterTheEditorReadBack) {
@@ -231,48 +254,85 @@ TEST(AvrChip, LockBit1StopsProgramming) {
   EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
 }
 
-TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
-  run_options ro = untraced();
-  ro.files["flash90.bin"] = pattern::with_erased(8192, 9);
-  ro.files["zero.bin"] = std::string(100, '\0');
-  std::string keys = file_cmd('2') + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
-                     // a short image over the buffer, then the chip into it
-                     file_cmd('2', 11, "zero.bin") + cmd('v') + cmd('r') +
-                     file_cmd('3', 8, "back.bin") + "q";
-  run_result o = avrprog(keys, chip_image(), ro);
-  expect_safe(o);
-  EXPECT_TRUE(has(o, "Readed 8192 bytes of data\n"));
-  EXPECT_TRUE(has(o, "Flash is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Readed 100 bytes of data\n"));
-  std::string chip = pattern::with_erased(8192, 9),
-              buffer = ro.files["zero.bin"];
-  buffer.resize(8192, '\xff');
-  int differ = 0;
-  for (size_t i = 0; i < chip.size(); i++)
-    differ += chip[i] != buffer[i];
-  EXPECT_TRUE(has(o, "\nErrors: " + std::to_string(differ) + "\nOK\n"));
-  EXPECT_TRUE(has(o, "Writed 8192 bytes of data\n"));
-  EXPECT_EQ(o.chip.flash, pattern::with_erased(8192, 9));
-  EXPECT_EQ(o.file("back.bin"), pattern::with_erased(8192, 9));
+// Bytes of a that differ from b's.
+int differing(const std::string &a, const std::string &b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size(); i++)
+    n += a[i] != b[i];
+  return n;
 }
 
-TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
+// Each memory's image from its file: loaded, erased, blank checked,
+// programmed and verified; a short file over the buffer; the chip read
+// back into it and saved under another name.
+struct file_case {
+  const char *memory;
+  std::string chip_image::*in_chip;
+  std::string file;   // the name the program offers
+  std::string image;  // what it holds
+  std::string zero;   // zero.bin
+  std::string keys;
+  bool trace;
+  std::vector<std::string> shows;
+};
+
+void PrintTo(const file_case &c, std::ostream *os) { *os << c.memory; }
+
+class AvrImageFiles : public ::testing::TestWithParam<file_case> {};
+
+TEST_P(AvrImageFiles, ProgrammedVerifiedReadBackAndSaved) {
+  const file_case &c = GetParam();
   run_options ro;
-  ro.files["eeprom90.bin"] = pattern::with_erased(512, 4);
-  ro.files["zero.bin"] = std::string(10, '\0');
-  std::string keys = file_cmd('4') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
-                     file_cmd('4', 12, "zero.bin") + cmd('o') +
-                     file_cmd('5', 8, "back.bin") + "q";
-  run_result o = avrprog(keys, chip_image(), ro);
+  ro.trace = c.trace;
+  ro.files[c.file] = c.image;
+  ro.files["zero.bin"] = c.zero;
+  run_result o = avrprog(c.keys, chip_image(), ro);
   expect_safe(o);
-  EXPECT_TRUE(has(o, "Readed 512 bytes of data\n"));
-  EXPECT_TRUE(has(o, "Eeprom is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Writed 512 bytes of data\n"));
-  EXPECT_EQ(o.chip.eeprom, pattern::with_erased(512, 4));
-  EXPECT_EQ(o.file("back.bin"), pattern::with_erased(512, 4));
+  for (const std::string &text : c.shows)
+    EXPECT_TRUE(has(o, text)) << text;
+  EXPECT_EQ(o.chip.*c.in_chip, c.image);
+  EXPECT_EQ(o.file("back.bin"), c.image);
 }
+
+const std::string kFlashImage = pattern::with_erased(8192, 9);
+const std::string kZeroFlash = std::string(100, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    EachMemory, AvrImageFiles,
+    ::testing::Values(
+        file_case{
+            "flash",
+            &chip_image::flash,
+            "flash90.bin",
+            kFlashImage,
+            kZeroFlash,
+            file_cmd('2') + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
+                // a short image over the buffer, then the chip into it
+                file_cmd('2', 11, "zero.bin") + cmd('v') + cmd('r') +
+                file_cmd('3', 8, "back.bin") + "q",
+            false,
+            {"Readed 8192 bytes of data\n", "Flash is blank\nOK\n",
+             "\nErrors: 0\nOK\n", "Readed 100 bytes of data\n",
+             // the verify of the short image: its bytes and the rest 0xFF
+             "\nErrors: " +
+                 std::to_string(differing(
+                     kFlashImage, kZeroFlash + std::string(8092, '\xff'))) +
+                 "\nOK\n",
+             "Writed 8192 bytes of data\n"}},
+        file_case{"eeprom",
+                  &chip_image::eeprom,
+                  "eeprom90.bin",
+                  pattern::with_erased(512, 4),
+                  std::string(10, '\0'),
+                  file_cmd('4') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
+                      file_cmd('4', 12, "zero.bin") + cmd('o') +
+                      file_cmd('5', 8, "back.bin") + "q",
+                  true,
+                  {"Readed 512 bytes of data\n", "Eeprom is blank\nOK\n",
+                   "\nErrors: 0\nOK\n", "Writed 512 bytes of data\n"}}),
+    [](const ::testing::TestParamInfo<file_case> &i) {
+      return std::string(i.param.memory);
+    });
 
 TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
   run_options ro;
