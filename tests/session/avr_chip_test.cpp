@@ -141,63 +141,6 @@ TEST(AvrChip, SignatureOfTheChip) {
                          "OK\n" + screens::kPressEnter));
 }
 
-// The same commands on each memory: read, erase, blank check, program,
-// verify, and a blank check that the programmed memory fails.
-struct memory_case {
-  const char *memory;
-  std::string chip_image::*in_chip;
-  size_t size;
-  unsigned seed;  // of the chip's image
-  std::string keys;
-  bool trace;
-  std::vector<std::string> shows;
-};
-
-void PrintTo(const memory_case &c, std::ostream *os) { *os << c.memory; }
-
-class AvrMemories : public ::testing::TestWithParam<memory_case> {};
-
-TEST_P(AvrMemories, ReadEraseBlankCheckProgramVerify) {
-  const memory_case &c = GetParam();
-  chip_image start;
-  start.*c.in_chip = pattern::with_erased(c.size, c.seed);
-  run_options ro;
-  ro.trace = c.trace;
-  run_result o = avrprog(c.keys, start, ro);
-  expect_safe(o);
-  for (const std::string &text : c.shows)
-    EXPECT_TRUE(has(o, text)) << text;
-  EXPECT_EQ(o.chip.*c.in_chip, start.*c.in_chip);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    EachMemory, AvrMemories,
-    ::testing::Values(memory_case{"flash",
-                                  &chip_image::flash,
-                                  8192,
-                                  3,
-                                  cmd('r') + cmd('e') + cmd('b') + cmd('p') +
-                                      cmd('v') + cmd('b') + "q",
-                                  false,
-                                  {"ERASING...\nOK\n",
-                                   "Address: 0fff\r\nFlash is blank\nOK\n",
-                                   "Address: 0fff\r\nErrors: 0\nOK\n",
-                                   "Flash not blank! "}},
-                      memory_case{"eeprom",
-                                  &chip_image::eeprom,
-                                  512,
-                                  5,
-                                  cmd('o') + cmd('e') + cmd('z') + cmd('f') +
-                                      cmd('u') + cmd('z') + "q",
-                                  true,
-                                  {"Address: 01ff\r\nEeprom is blank\nOK\n",
-                                   "*** VERIFY EEPROM ***\n\n\nInsert",
-                                   "Address: 01ff\r\nErrors: 0\nOK\n",
-                                   "Eeprom not blank! "}}),
-    [](const ::testing::TestParamInfo<memory_case> &i) {
-      return std::string(i.param.memory);
-    });
-
 TEST(AvrChip, SparseFlashImageKeepsTheSupplyPinsRight) {
   chip_image start;
   start.flash[0] = 0x12;
@@ -262,52 +205,84 @@ int differing(const std::string &a, const std::string &b) {
   return n;
 }
 
-// Each memory's image from its file: loaded, erased, blank checked,
-// programmed and verified; a short file over the buffer; the chip read
-// back into it and saved under another name.
-struct file_case {
-  const char *memory;
+// The commands of each memory, from an image in the chip or in its file:
+// read, erase, blank check, program, verify, and what they show; the image
+// in the chip afterwards and, when the session saves the buffer as
+// back.bin, in that file.
+struct memory_case {
+  const char *name;
   std::string chip_image::*in_chip;
-  std::string file;   // the name the program offers
-  std::string image;  // what it holds
-  std::string zero;   // zero.bin
+  std::string start;  // in the chip at the start; empty: erased
+  std::map<std::string, std::string> files;
   std::string keys;
   bool trace;
   std::vector<std::string> shows;
+  std::string image;  // in the chip afterwards
+  bool saved;         // and in back.bin
 };
 
-void PrintTo(const file_case &c, std::ostream *os) { *os << c.memory; }
+void PrintTo(const memory_case &c, std::ostream *os) { *os << c.name; }
 
-class AvrImageFiles : public ::testing::TestWithParam<file_case> {};
+class AvrMemories : public ::testing::TestWithParam<memory_case> {};
 
-TEST_P(AvrImageFiles, ProgrammedVerifiedReadBackAndSaved) {
-  const file_case &c = GetParam();
+TEST_P(AvrMemories, ReadEraseBlankCheckProgramVerify) {
+  const memory_case &c = GetParam();
+  chip_image start;
+  if (!c.start.empty())
+    start.*c.in_chip = c.start;
   run_options ro;
   ro.trace = c.trace;
-  ro.files[c.file] = c.image;
-  ro.files["zero.bin"] = c.zero;
-  run_result o = avrprog(c.keys, chip_image(), ro);
+  ro.files = c.files;
+  run_result o = avrprog(c.keys, start, ro);
   expect_safe(o);
   for (const std::string &text : c.shows)
     EXPECT_TRUE(has(o, text)) << text;
   EXPECT_EQ(o.chip.*c.in_chip, c.image);
-  EXPECT_EQ(o.file("back.bin"), c.image);
+  if (c.saved) {
+    EXPECT_EQ(o.file("back.bin"), c.image);
+  }
 }
 
-const std::string kFlashImage = pattern::with_erased(8192, 9);
-const std::string kZeroFlash = std::string(100, '\0');
+const std::string kFlashInChip = pattern::with_erased(8192, 3),
+                  kEepromInChip = pattern::with_erased(512, 5),
+                  kFlashFile = pattern::with_erased(8192, 9),
+                  kEepromFile = pattern::with_erased(512, 4),
+                  kZeroFlash = std::string(100, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
-    EachMemory, AvrImageFiles,
+    EachMemory, AvrMemories,
     ::testing::Values(
-        file_case{
+        memory_case{
             "flash",
             &chip_image::flash,
-            "flash90.bin",
-            kFlashImage,
-            kZeroFlash,
+            kFlashInChip,
+            {},
+            cmd('r') + cmd('e') + cmd('b') + cmd('p') + cmd('v') + cmd('b') +
+                "q",
+            false,
+            {"ERASING...\nOK\n", "Address: 0fff\r\nFlash is blank\nOK\n",
+             "Address: 0fff\r\nErrors: 0\nOK\n", "Flash not blank! "},
+            kFlashInChip,
+            false},
+        memory_case{"eeprom",
+                    &chip_image::eeprom,
+                    kEepromInChip,
+                    {},
+                    cmd('o') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
+                        cmd('z') + "q",
+                    true,
+                    {"Address: 01ff\r\nEeprom is blank\nOK\n",
+                     "*** VERIFY EEPROM ***\n\n\nInsert",
+                     "Address: 01ff\r\nErrors: 0\nOK\n", "Eeprom not blank! "},
+                    kEepromInChip,
+                    false},
+        // A short image over the buffer, then the chip read into it.
+        memory_case{
+            "flash_file",
+            &chip_image::flash,
+            "",
+            {{"flash90.bin", kFlashFile}, {"zero.bin", kZeroFlash}},
             file_cmd('2') + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
-                // a short image over the buffer, then the chip into it
                 file_cmd('2', 11, "zero.bin") + cmd('v') + cmd('r') +
                 file_cmd('3', 8, "back.bin") + "q",
             false,
@@ -316,22 +291,26 @@ INSTANTIATE_TEST_SUITE_P(
              // the verify of the short image: its bytes and the rest 0xFF
              "\nErrors: " +
                  std::to_string(differing(
-                     kFlashImage, kZeroFlash + std::string(8092, '\xff'))) +
+                     kFlashFile, kZeroFlash + std::string(8092, '\xff'))) +
                  "\nOK\n",
-             "Writed 8192 bytes of data\n"}},
-        file_case{"eeprom",
-                  &chip_image::eeprom,
-                  "eeprom90.bin",
-                  pattern::with_erased(512, 4),
-                  std::string(10, '\0'),
-                  file_cmd('4') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
-                      file_cmd('4', 12, "zero.bin") + cmd('o') +
-                      file_cmd('5', 8, "back.bin") + "q",
-                  true,
-                  {"Readed 512 bytes of data\n", "Eeprom is blank\nOK\n",
-                   "\nErrors: 0\nOK\n", "Writed 512 bytes of data\n"}}),
-    [](const ::testing::TestParamInfo<file_case> &i) {
-      return std::string(i.param.memory);
+             "Writed 8192 bytes of data\n"},
+            kFlashFile,
+            true},
+        memory_case{"eeprom_file",
+                    &chip_image::eeprom,
+                    "",
+                    {{"eeprom90.bin", kEepromFile},
+                     {"zero.bin", std::string(10, '\0')}},
+                    file_cmd('4') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
+                        file_cmd('4', 12, "zero.bin") + cmd('o') +
+                        file_cmd('5', 8, "back.bin") + "q",
+                    true,
+                    {"Readed 512 bytes of data\n", "Eeprom is blank\nOK\n",
+                     "\nErrors: 0\nOK\n", "Writed 512 bytes of data\n"},
+                    kEepromFile,
+                    true}),
+    [](const ::testing::TestParamInfo<memory_case> &i) {
+      return std::string(i.param.name);
     });
 
 TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
