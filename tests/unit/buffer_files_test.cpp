@@ -51,6 +51,11 @@ class BufferFiles : public ::testing::Test {
   void set_name(const std::string &n) {
     snprintf(name_, sizeof name_, "%s", n.c_str());
   }
+  // A file of the folder that holds data, its name the one offered.
+  void offer(const char *file, const std::string &data) {
+    write_file(path(file), data);
+    set_name(path(file));
+  }
   // Runs the transfer with the keys; returns what it printed after the
   // name prompt's line.
   std::string load(std::vector<uint8_t> *image, const std::string &keys) {
@@ -101,8 +106,7 @@ TEST_F(BufferFiles, LoadFillsTheRestWithTheFillByte) {
   };
   for (const load_case &c : cases) {
     std::string data = pattern::unerased(c.file_size, 0);
-    write_file(path(c.file), data);
-    set_name(path(c.file));
+    offer(c.file, data);
     std::vector<uint8_t> image(c.image_size, 0x00);
     std::string out = load(&image, kEnter);
     EXPECT_EQ(out, "\nReading from disk...\nReaded " + std::to_string(c.count) +
@@ -163,8 +167,7 @@ TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
 // disk would) leaves the old file as it was and no new file beside it.
 TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   std::string old = pattern::unerased(3000, 0);
-  write_file(path("image.bin"), old);
-  set_name(path("image.bin"));
+  offer("image.bin", old);
   std::vector<uint8_t> image(8192, 0x42);
   // Only the soft limit: a lowered hard limit could not be raised again,
   // and the tests after this one run in the same process.
@@ -202,8 +205,7 @@ TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
 
 TEST_F(BufferFiles, EscTouchesNothing) {
   std::string data = pattern::unerased(300, 0);
-  write_file(path("keep.bin"), data);
-  set_name(path("keep.bin"));
+  offer("keep.bin", data);
   std::vector<uint8_t> image(512, 0x12);
   std::string out = load(&image, "xyz" + kEsc);
   EXPECT_EQ(out, "\n");
@@ -218,8 +220,7 @@ TEST_F(BufferFiles, EscTouchesNothing) {
 }
 
 TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
-  write_file(path("image.bin"), std::string(10000, 'x'));
-  set_name(path("image.bin"));
+  offer("image.bin", std::string(10000, 'x'));
   std::vector<uint8_t> image(512);
   std::string data = pattern::unerased(512, 0);
   std::copy(data.begin(), data.end(), image.begin());
