@@ -7,6 +7,7 @@
 #include "bench/card_costs.h"
 #include "bench/command_bench.h"
 #include "platform/platform.h"
+#include "tests/util/pattern.h"
 
 namespace {
 
@@ -116,10 +117,10 @@ const bench_command kCommands[] = {
 bool set_chip(const char *chip) {
   if (strcmp(chip, "at90s8515") != 0)
     return false;
-  for (int w = 0; w < FLASH_WORDS; w++)
-    flash[w] = (uint16_t)((w * 7 + 1) % 255 | ((w * 13 + 5) % 255) << 8);
-  for (int i = 0; i < EEPROM_BYTES; i++)
-    eeprom[i] = (uint8_t)((i * 3 + 2) % 255);
+  std::string code = pattern::unerased(2 * FLASH_WORDS, 1);
+  for (int w = 0; w < FLASH_WORDS; w++)  // the low byte first
+    flash[w] = (uint16_t)((uint8_t)code[2 * w] | (uint8_t)code[2 * w + 1] << 8);
+  memcpy(eeprom, pattern::unerased(EEPROM_BYTES, 2).data(), EEPROM_BYTES);
   return true;
 }
 

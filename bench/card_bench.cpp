@@ -18,6 +18,7 @@
 #include "sim/card.h"
 #include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
+#include "tests/util/pattern.h"
 
 namespace {
 
@@ -98,18 +99,21 @@ BENCHMARK(BM_MachineRegisterWrite)
     ->Args({1, 1})
     ->Iterations(300000);
 
-// write_flash of 4096 words into an erased chip, with the delay loop
-// calibrated to 1000 units a millisecond on the fake platform's clock.
+// write_flash of 4096 words, no byte of them 0xFF, into an erased chip,
+// with the delay loop calibrated to 1000 units a millisecond on the fake
+// platform's clock.
 void BM_WriteFullFlash(benchmark::State &state) {
   uint64_t accesses = 0, virtual_ns = 0;
   // The command's screen goes nowhere; the report still reaches stdout.
   int screen = dup(STDOUT_FILENO), nowhere = open("/dev/null", O_WRONLY);
+  const std::string code = pattern::unerased(2 * FLASH_WORDS, 1);
   for (auto _ : state) {
     state.PauseTiming();
     plug_chip();
     fake::calibrate(1000);
-    for (int w = 0; w < FLASH_WORDS; w++)
-      flash[w] = (uint16_t)(w * 7 + 1);
+    for (int w = 0; w < FLASH_WORDS; w++)  // the low byte first
+      flash[w] =
+          (uint16_t)((uint8_t)code[2 * w] | (uint8_t)code[2 * w + 1] << 8);
     fake::set_keys("\r");
     fake::clear_trace();
     uint64_t start = fake::now_ns();

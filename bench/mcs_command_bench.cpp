@@ -8,6 +8,7 @@
 #include "bench/command_bench.h"
 #include "mcsprog/mcsprog.h"
 #include "platform/platform.h"
+#include "tests/util/pattern.h"
 
 namespace {
 
@@ -113,8 +114,7 @@ bool set_chip(const char *chip) {
       continue;
     m.set_model();
     g_address = REG + m.high_address_lines * PIN;
-    for (int a = 0; a < FLASH_BYTES; a++)
-      flash[a] = (uint8_t)((a * 7 + 1) % 255);
+    memcpy(flash, pattern::unerased(FLASH_BYTES, 1).data(), FLASH_BYTES);
     return true;
   }
   return false;

@@ -16,8 +16,32 @@ void header(char *text, size_t size, const char *chip, size_t bytes) {
   snprintf(text, size, "%s%s %zu\n", kHeaderStart, chip, bytes);
 }
 
-bool write_file(const char *path, const char *chip, const void *data,
-                size_t size) {
+// What a file opened for reading holds, compared with a file of chip with
+// memories of size bytes: its memories are in data only when they match.
+enum holding { OF_THE_CHIP, NO_CHIP_FILE, ANOTHER_CHIP, ANOTHER_SIZE };
+
+holding load(FILE *f, const char *chip, void *data, size_t size, char *found,
+             size_t found_size, size_t *got) {
+  static unsigned char buf[MAX_MEMORY + 1];
+  char expect[128];
+  header(expect, sizeof expect, chip, size);
+  found[0] = 0;
+  bool head = fgets(found, (int)found_size, f) != nullptr;
+  *got = head ? fread(buf, 1, size + 1, f) : 0;
+  if (strcmp(found, expect) != 0)
+    return strncmp(found, kHeaderStart, strlen(kHeaderStart)) == 0
+               ? ANOTHER_CHIP
+               : NO_CHIP_FILE;
+  if (*got != size)
+    return ANOTHER_SIZE;
+  memcpy(data, buf, size);
+  return OF_THE_CHIP;
+}
+
+}  // namespace
+
+bool chip_file::write(const char *path, const char *chip, const void *data,
+                      size_t size) {
   FILE *f = fopen(path, "wb");
   if (!f)
     return false;
@@ -27,7 +51,19 @@ bool write_file(const char *path, const char *chip, const void *data,
   return (fclose(f) == 0) && ok;
 }
 
-}  // namespace
+bool chip_file::read(const char *path, const char *chip, void *data,
+                     size_t size) {
+  if (size > MAX_MEMORY)
+    return false;
+  FILE *f = fopen(path, "rb");
+  if (!f)
+    return false;
+  char found[128];
+  size_t got;
+  holding h = load(f, chip, data, size, found, sizeof found, &got);
+  fclose(f);
+  return h == OF_THE_CHIP;
+}
 
 bool chip_file::open(const char *path, const char *chip, void *data,
                      size_t size, char *error, size_t error_size) {
@@ -45,7 +81,7 @@ bool chip_file::open(const char *path, const char *chip, void *data,
     return false;
   }
   if (!f && errno == ENOENT) {
-    if (!write_file(path, chip, data, size)) {
+    if (!write(path, chip, data, size)) {
       snprintf(error, error_size, "ALL03_CHIP_FILE=%s: cannot be created (%s)",
                path, strerror(errno));
       return false;
@@ -55,35 +91,28 @@ bool chip_file::open(const char *path, const char *chip, void *data,
              strerror(errno));
     return false;
   } else {
-    char found[128] = "", expect[128];
-    header(expect, sizeof expect, chip, size);
-    static unsigned char buf[MAX_MEMORY + 1];
-    bool head = fgets(found, sizeof found, f) != nullptr;
-    size_t got = head ? fread(buf, 1, size + 1, f) : 0;
+    char found[128];
+    size_t got;
+    holding h = load(f, chip, data, size, found, sizeof found, &got);
     fclose(f);
-    if (strcmp(found, expect) != 0) {
-      bool other_chip = strncmp(found, kHeaderStart, strlen(kHeaderStart)) == 0;
-      found[strcspn(found, "\n")] = 0;
-      if (other_chip)
-        snprintf(error, error_size,
-                 "ALL03_CHIP_FILE=%s: holds another chip (%s), not this %s; "
-                 "it is left as it is",
-                 path, found + strlen(kHeaderStart), chip);
-      else
-        snprintf(error, error_size,
-                 "ALL03_CHIP_FILE=%s: not a file of a virtual chip; it is "
-                 "left as it is",
-                 path);
-      return false;
-    }
-    if (got != size) {
+    found[strcspn(found, "\n")] = 0;
+    if (h == ANOTHER_CHIP)
+      snprintf(error, error_size,
+               "ALL03_CHIP_FILE=%s: holds another chip (%s), not this %s; "
+               "it is left as it is",
+               path, found + strlen(kHeaderStart), chip);
+    else if (h == NO_CHIP_FILE)
+      snprintf(error, error_size,
+               "ALL03_CHIP_FILE=%s: not a file of a virtual chip; it is "
+               "left as it is",
+               path);
+    else if (h == ANOTHER_SIZE)
       snprintf(error, error_size,
                "ALL03_CHIP_FILE=%s: %s memories of %zu bytes, not %zu; it is "
                "left as it is",
                path, chip, got, size);
+    if (h != OF_THE_CHIP)
       return false;
-    }
-    memcpy(data, buf, size);
   }
   snprintf(path_, sizeof path_, "%s", path);
   snprintf(chip_, sizeof chip_, "%s", chip);
@@ -93,7 +122,7 @@ bool chip_file::open(const char *path, const char *chip, void *data,
 }
 
 void chip_file::save(const void *data) const {
-  if (kept_ && !write_file(path_, chip_, data, size_))
+  if (kept_ && !write(path_, chip_, data, size_))
     fprintf(stderr, "virtual card: cannot write %s\n", path_);
 }
 

@@ -26,6 +26,15 @@ class chip_file {
   void save(const void *data) const;
   bool kept() const { return kept_; }
 
+  // The file's format, for whoever makes or reads one: a header line
+  // "all03 virtual chip NAME SIZE\n", then the SIZE bytes of the memories.
+  // Writes a file of chip with these memories; false when it cannot.
+  static bool write(const char *path, const char *chip, const void *data,
+                    size_t size);
+  // Reads the memories (size bytes) of chip from the file at path; false,
+  // data untouched, when it cannot be read or holds anything else.
+  static bool read(const char *path, const char *chip, void *data, size_t size);
+
  private:
   bool kept_;
   size_t size_;

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/util/pattern.h"
+
 namespace dos {
 
 namespace {
@@ -87,14 +89,6 @@ std::string firmware_file(const std::string &name, std::string *data,
 
 }  // namespace
 
-std::string pattern_bytes(size_t size, unsigned seed) {
-  std::string s(size, '\xff');
-  for (size_t i = 0; i < size; i++)
-    if ((i * 7 + seed) % 11 != 0)
-      s[i] = (char)((i * 29 + seed * 13) & 0xFF);
-  return s;
-}
-
 bool parse_session(const std::string &name, const std::string &text,
                    session_plan *plan, std::string *error) {
   plan->name = name;
@@ -130,8 +124,8 @@ bool parse_session(const std::string &name, const std::string &text,
         plan->files[file] = hex_bytes(a);
       else if (kind == "pattern")
         plan->files[file] =
-            pattern_bytes(strtoul(a.c_str(), nullptr, 10),
-                          (unsigned)strtoul(b.c_str(), nullptr, 10));
+            pattern::with_erased(strtoul(a.c_str(), nullptr, 10),
+                                 (unsigned)strtoul(b.c_str(), nullptr, 10));
       else if (kind == "text")
         unescape(line.substr(line.find(kind, line.find(file) + file.size()) +
                              kind.size()),

@@ -39,10 +39,6 @@ bool parse_session(const std::string &name, const std::string &text,
 // Every *.session file of a folder, sorted by name.
 std::vector<std::string> session_files(const std::string &dir);
 
-// Bytes of every value 0 to 255 (so 0x0D, 0x0A and 0x1A among them), with
-// an erased byte now and then, different for each seed.
-std::string pattern_bytes(size_t size, unsigned seed);
-
 }  // namespace dos
 
 #endif

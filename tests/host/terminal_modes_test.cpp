@@ -113,31 +113,32 @@ TEST_P(WaysOut, QuitAfterCalibrationAndAMissingCard) {
   expect_left_as_found(t);
 }
 
-TEST_P(WaysOut, EndOfRedirectedInput) {
-  setup s = base();
-  s.tty_in = false;
-  traced t(s);
-  ASSERT_TRUE(t.wait_for(kPrompt));
-  expect_running_state(t, s);
-  t.end_pipe_input();
-  t.finish();
-  EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 3);
-  expect_left_as_found(t);
-}
-
-// The terminal goes away (not the session's, so no SIGHUP comes with it):
-// input ends, and with it the terminal's modes; the dispositions are put
-// back all the same.
-TEST_P(WaysOut, TerminalHungUp) {
-  setup s = base();
-  s.controlling = false;
-  traced t(s);
-  ASSERT_TRUE(t.wait_for(kPrompt));
-  expect_running_state(t, s);
-  t.hang_up();
-  t.finish();
-  EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 3);
-  expect_left_as_found(t, false);
+// Input ends: a redirected input at its end, or the terminal gone (not
+// the session's, so no SIGHUP comes with it) and with it the terminal's
+// modes; the dispositions are put back all the same.
+TEST_P(WaysOut, EndOfInput) {
+  const struct {
+    const char *way;
+    bool tty_in, controlling;
+    void (traced::*end)();
+    bool terminal_alive;
+  } ways[] = {
+      {"end of redirected input", false, true, &traced::end_pipe_input, true},
+      {"terminal hung up", true, false, &traced::hang_up, false},
+  };
+  for (const auto &w : ways) {
+    SCOPED_TRACE(w.way);
+    setup s = base();
+    s.tty_in = w.tty_in;
+    s.controlling = w.controlling;
+    traced t(s);
+    ASSERT_TRUE(t.wait_for(kPrompt));
+    expect_running_state(t, s);
+    (t.*w.end)();
+    t.finish();
+    EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 3);
+    expect_left_as_found(t, w.terminal_alive);
+  }
 }
 
 TEST_P(WaysOut, QuitSignals) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/card.h"
+#include "tests/sim/card_registers.h"
 
 namespace {
 
@@ -15,16 +16,7 @@ struct watcher : sim::socket_device {
   uint64_t pulls_low(uint64_t) override { return 0; }
 };
 
-struct StuckPins : ::testing::Test {
-  void wr(int id, int v) {
-    card.out(0x2E0, (uint8_t)id);
-    card.out(0x2E2, (uint8_t)v);
-  }
-  int rd(int id) {
-    card.out(0x2E0, (uint8_t)id);
-    return card.in(0x2E2);
-  }
-  sim::card card{0x2E0};
+struct StuckPins : ::testing::Test, card_registers {
   watcher chip;
 };
 

@@ -133,16 +133,19 @@ void check_chip(const row &r, const outcome &o, verdict *v,
   if (r.chip == NO_CHIP)
     return;
   const std::string &a = o.chip_before, &b = o.chip_after;
-  size_t at = chip_memories(a), flash = chip_flash_size(a);
-  if (b.size() != a.size() || b.compare(0, at, a, 0, at) != 0) {
+  size_t flash = o.chip_flash;
+  if (a.empty()) {
+    v->faults.push_back("no chip file of the chip was made");
+    return;
+  }
+  if (b.size() != a.size()) {
     v->faults.push_back("the chip file's header or size changed");
     lost->push_back("the chip file");
     return;
   }
   // A fault on a data pin can turn one command into another: what it did
   // is shown, not held against the program.
-  if (b.compare(at + flash, std::string::npos, a, at + flash,
-                std::string::npos) != 0) {
+  if (b.compare(flash, std::string::npos, a, flash, std::string::npos) != 0) {
     if (r.chip == CHIP_FREE) {
       v->happened += "; the chip's other memories changed";
     } else {
@@ -150,7 +153,7 @@ void check_chip(const row &r, const outcome &o, verdict *v,
       lost->push_back("the chip's other memories");
     }
   }
-  std::string before = a.substr(at, flash), after = b.substr(at, flash);
+  std::string before = a.substr(0, flash), after = b.substr(0, flash);
   auto back = o.folder.find(r.read_into);
   if (!r.read_into.empty() && back != o.folder.end()) {
     size_t wrong = 0;

@@ -1,5 +1,6 @@
 // The scenarios in the report's order, and what their tables share.
 #include "tests/scenarios/rows_kit.h"
+#include "tests/util/pattern.h"
 
 namespace scenario {
 
@@ -9,12 +10,7 @@ const char kLoad[] = "2\r\r", kSave[] = "3\r\r", kProgram[] = "p\r\r",
            kVerify[] = "v\r\r", kRead[] = "r\r\r", kQuit[] = "q",
            kNotFound[] = "\r";
 
-std::string image(size_t n) {
-  std::string s(n, '\0');
-  for (size_t i = 0; i < n; i++)
-    s[i] = (char)((i * 13 + 1) % 255);
-  return s;
-}
+std::string image(size_t n) { return pattern::unerased(n, 0); }
 
 std::string saved(const std::string &image, size_t size) {
   std::string s = image;

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "sim/catalogue.h"
+#include "tests/util/chip_files.h"
 #include "tests/util/session.h"
 #include "tests/util/terminal_session.h"
 
@@ -240,20 +242,33 @@ std::map<std::string, std::string> collect(const std::string &dir) {
   return files;
 }
 
+// The chip in the socket, as ALL03_CHIP names it.
+std::string socket_chip(const row &r) {
+  auto chip = r.env.find("ALL03_CHIP");
+  return chip != r.env.end() ? chip->second
+                             : sim::default_chip(r.program.c_str());
+}
+
 // A blank chip of the scenario's kind in a chip file, made by the host
 // program (its usage text touches no port), then given its flash.
 void make_chip_file(const row &r, const std::string &path) {
   session::options o;
   o.args = {"-h"};
-  o.env = {{"ALL03_CHIP_FILE", path}};
-  auto chip = r.env.find("ALL03_CHIP");
-  if (chip != r.env.end())
-    o.env["ALL03_CHIP"] = chip->second;
+  o.env = {{"ALL03_CHIP_FILE", path}, {"ALL03_CHIP", socket_chip(r)}};
   session::run(host_program(r.program), o);
-  std::string file = session::read_file(path);
-  size_t at = chip_memories(file);
-  file.replace(at, r.chip_flash.size(), r.chip_flash);
-  session::write_file(path, file);
+  std::string memories;
+  if (!chip_files::read(path, socket_chip(r), &memories))
+    return;
+  memories.replace(0, r.chip_flash.size(), r.chip_flash);
+  chip_files::write(path, socket_chip(r), memories);
+}
+
+// The chip's memories that its file holds; empty when it holds them no
+// more.
+std::string chip_memories(const row &r, const std::string &path) {
+  std::string memories;
+  chip_files::read(path, socket_chip(r), &memories);
+  return memories;
 }
 
 }  // namespace
@@ -273,21 +288,6 @@ int programming_pin(const std::string &program) {
                               : mcsprog_programming_pin();
 }
 
-size_t chip_memories(const std::string &chip_file) {
-  size_t nl = chip_file.find('\n');
-  return nl == std::string::npos ? chip_file.size() : nl + 1;
-}
-
-// The AVR keeps its EEPROM, fuse and lock bytes after the flash; the
-// AT89C5x its lock byte.
-size_t chip_flash_size(const std::string &chip_file) {
-  size_t rest = chip_file.compare(0, 28, "all03 virtual chip at90s8515") == 0
-                    ? 512 + 2
-                    : 1;
-  size_t size = chip_file.size() - chip_memories(chip_file);
-  return size > rest ? size - rest : 0;
-}
-
 outcome run(const row &r) {
   outcome o;
   struct rlimit no_core = {0, 0};
@@ -302,7 +302,8 @@ outcome run(const row &r) {
   bool with_chip = r.chip != NO_CHIP;
   if (with_chip) {
     make_chip_file(r, chip);
-    o.chip_before = session::read_file(chip);
+    o.chip_before = chip_memories(r, chip);
+    o.chip_flash = chip_files::flash_bytes(socket_chip(r));
   }
   if (r.how == READ_ONLY) {
     chmod(top.c_str(), 0755);
@@ -342,7 +343,7 @@ outcome run(const row &r) {
   chmod(dir.c_str(), 0755);
   o.folder = collect(dir);
   if (with_chip)
-    o.chip_after = session::read_file(chip);
+    o.chip_after = chip_memories(r, chip);
   session::remove_tree(top);
   return o;
 }

@@ -23,7 +23,11 @@ struct outcome {
   // The working folder afterwards: each file's bytes by name, and each
   // folder as its name and a slash.
   std::map<std::string, std::string> folder;
-  std::string chip_before, chip_after;  // the chip file's bytes
+  // The chip's memories in its chip file, before and after (empty when
+  // the file no longer holds the chip, or memories of another size), and
+  // the flash's bytes at their start.
+  std::string chip_before, chip_after;
+  size_t chip_flash = 0;
   // MID_WRITE: the terminal and the signal dispositions were left as
   // found, and the signal was sent before the program ended.
   bool left_as_found = true;
@@ -42,10 +46,6 @@ int vcc_zero_code(build b);
 int programming_pin(const std::string &program);
 int avrprog_programming_pin();
 int mcsprog_programming_pin();
-// Where the memories start in a chip file: after its header line.
-size_t chip_memories(const std::string &chip_file);
-// The flash's size in a chip file's memories.
-size_t chip_flash_size(const std::string &chip_file);
 
 }  // namespace scenario
 

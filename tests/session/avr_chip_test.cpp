@@ -10,17 +10,19 @@
 #include <utility>
 #include <vector>
 
+#include "tests/util/chip_files.h"
 #include "tests/util/keys.h"
+#include "tests/util/pattern.h"
 #include "tests/util/port_trace.h"
 #include "tests/util/screens.h"
 #include "tests/util/session.h"
 
 namespace {
 
-using keys::bs;
 using keys::cmd;
+using keys::file_cmd;
 
-const std::string kChipHeader = "all03 virtual chip at90s8515 8706\n";
+const char kChip[] = "at90s8515";
 
 // The memories of the virtual chip as its chip file holds them.
 struct chip_image {
@@ -29,32 +31,18 @@ struct chip_image {
   unsigned char fuses = 0xDF;  // factory: SPIEN programmed
   unsigned char lock = 0xFF;
 
-  std::string file() const {
-    return kChipHeader + flash + eeprom + (char)fuses + (char)lock;
+  std::string memories() const {
+    return flash + eeprom + (char)fuses + (char)lock;
   }
-  static chip_image parse(const std::string &f) {
+  static chip_image of(const std::string &m) {
     chip_image c;
-    EXPECT_EQ(f.size(), kChipHeader.size() + 8706);
-    EXPECT_EQ(f.substr(0, kChipHeader.size()), kChipHeader);
-    if (f.size() != kChipHeader.size() + 8706)
-      return c;
-    size_t p = kChipHeader.size();
-    c.flash = f.substr(p, 8192);
-    c.eeprom = f.substr(p + 8192, 512);
-    c.fuses = (unsigned char)f[p + 8704];
-    c.lock = (unsigned char)f[p + 8705];
+    c.flash = m.substr(0, 8192);
+    c.eeprom = m.substr(8192, 512);
+    c.fuses = (unsigned char)m[8704];
+    c.lock = (unsigned char)m[8705];
     return c;
   }
 };
-
-// A flash image of every kind of word: both bytes, one byte 0xFF, 0xFFFF.
-std::string pattern(size_t size, unsigned seed) {
-  std::string s(size, '\xff');
-  for (size_t i = 0; i < size; i++)
-    if ((i * 7 + seed) % 5 != 0)
-      s[i] = (char)((i * 31 + seed * 17) & 0xFF);
-  return s;
-}
 
 struct run_options {
   std::vector<std::string> args;
@@ -63,12 +51,6 @@ struct run_options {
   bool trace = true;
   std::map<std::string, std::string> files;  // in the working folder
 };
-
-run_options untraced() {
-  run_options ro;
-  ro.trace = false;
-  return ro;
-}
 
 struct run_result : session::folder_result {
   explicit run_result(session::folder_result f)
@@ -83,14 +65,18 @@ run_result avrprog(const std::string &keys, const chip_image &start,
                                .keys = keys,
                                .files = ro.files,
                                .trace = ro.trace ? "trace" : "",
-                               .chip_file = "chip"};
-  o.files["chip"] = start.file();
+                               .chip_file = "chip",
+                               .dir = session::temp_dir()};
+  EXPECT_TRUE(chip_files::write(o.dir + "/chip", kChip, start.memories()));
   if (!ro.chip.empty())
     o.env["ALL03_CHIP"] = ro.chip;
   if (!ro.card_base.empty())
     o.env["ALL03_CARD_BASE"] = ro.card_base;
   run_result out(session::run_in_folder(AVRPROG_BIN, o));
-  out.chip = chip_image::parse(out.file("chip"));
+  std::string memories;
+  EXPECT_TRUE(chip_files::read(out.path("chip"), kChip, &memories));
+  if (!memories.empty())
+    out.chip = chip_image::of(memories);
   if (!ro.card_base.empty())
     out.card_base = std::stoul(ro.card_base, 0, 16);
   return out;
@@ -155,46 +141,18 @@ TEST(AvrChip, SignatureOfTheChip) {
                          "OK\n" + screens::kPressEnter));
 }
 
-TEST(AvrChip, FlashReadEraseBlankCheckProgramVerify) {
-  chip_image start;
-  start.flash = pattern(8192, 3);
-  run_result o = avrprog(
-      cmd('r') + cmd('e') + cmd('b') + cmd('p') + cmd('v') + cmd('b') + "q",
-      start, untraced());
-  expect_safe(o);
-  EXPECT_TRUE(has(o, "ERASING...\nOK\n"));
-  EXPECT_TRUE(has(o, "Address: 0fff\r\nFlash is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "Address: 0fff\r\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Flash not blank! "));
-  EXPECT_EQ(o.chip.flash, start.flash);
-}
-
 TEST(AvrChip, SparseFlashImageKeepsTheSupplyPinsRight) {
   chip_image start;
   start.flash[0] = 0x12;
   start.flash[0x101] = 0x34;  // high byte of word 0x80
   start.flash[8191] = 0x00;   // high byte of the last word
-  start.eeprom = pattern(512, 1);
+  start.eeprom = pattern::with_erased(512, 1);
   run_result o =
       avrprog(cmd('r') + cmd('e') + cmd('p') + cmd('v') + "q", start);
   expect_safe(o);
   EXPECT_TRUE(has(o, "Errors: 0\nOK\n"));
   EXPECT_EQ(o.chip.flash, start.flash);
   EXPECT_EQ(o.chip.eeprom, std::string(512, '\xff'));  // erased
-}
-
-TEST(AvrChip, EepromReadEraseBlankCheckProgramVerify) {
-  chip_image start;
-  start.eeprom = pattern(512, 5);
-  run_result o = avrprog(
-      cmd('o') + cmd('e') + cmd('z') + cmd('f') + cmd('u') + cmd('z') + "q",
-      start);
-  expect_safe(o);
-  EXPECT_TRUE(has(o, "Address: 01ff\r\nEeprom is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "*** VERIFY EEPROM ***\n\n\nInsert"));
-  EXPECT_TRUE(has(o, "Address: 01ff\r\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Eeprom not blank! "));
-  EXPECT_EQ(o.chip.eeprom, start.eeprom);
 }
 
 TEST(AvrChip, FuseBitsWrittenAfterTheEditorReadBack) {
@@ -239,47 +197,121 @@ TEST(AvrChip, LockBit1StopsProgramming) {
   EXPECT_EQ(o.chip.flash, std::string(8192, '\xff'));
 }
 
-TEST(AvrChip, FlashImageFromAFileProgrammedVerifiedReadBackAndSaved) {
-  run_options ro = untraced();
-  ro.files["flash90.bin"] = pattern(8192, 9);
-  ro.files["zero.bin"] = std::string(100, '\0');
-  std::string keys = "2\r\r" + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
-                     // a short image over the buffer, then the chip into it
-                     "2" + bs(11) + "zero.bin\r\r" + cmd('v') + cmd('r') + "3" +
-                     bs(8) + "back.bin\r\r" + "q";
-  run_result o = avrprog(keys, chip_image(), ro);
-  expect_safe(o);
-  EXPECT_TRUE(has(o, "Readed 8192 bytes of data\n"));
-  EXPECT_TRUE(has(o, "Flash is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Readed 100 bytes of data\n"));
-  std::string chip = pattern(8192, 9), buffer = ro.files["zero.bin"];
-  buffer.resize(8192, '\xff');
-  int differ = 0;
-  for (size_t i = 0; i < chip.size(); i++)
-    differ += chip[i] != buffer[i];
-  EXPECT_TRUE(has(o, "\nErrors: " + std::to_string(differ) + "\nOK\n"));
-  EXPECT_TRUE(has(o, "Writed 8192 bytes of data\n"));
-  EXPECT_EQ(o.chip.flash, pattern(8192, 9));
-  EXPECT_EQ(o.file("back.bin"), pattern(8192, 9));
+// Bytes of a that differ from b's.
+int differing(const std::string &a, const std::string &b) {
+  int n = 0;
+  for (size_t i = 0; i < a.size(); i++)
+    n += a[i] != b[i];
+  return n;
 }
 
-TEST(AvrChip, EepromImageFromAFileProgrammedVerifiedReadBackAndSaved) {
+// The commands of each memory, from an image in the chip or in its file:
+// read, erase, blank check, program, verify, and what they show; the image
+// in the chip afterwards and, when the session saves the buffer as
+// back.bin, in that file.
+struct memory_case {
+  const char *name;
+  std::string chip_image::*in_chip;
+  std::string start;  // in the chip at the start; empty: erased
+  std::map<std::string, std::string> files;
+  std::string keys;
+  bool trace;
+  std::vector<std::string> shows;
+  std::string image;  // in the chip afterwards
+  bool saved;         // and in back.bin
+};
+
+void PrintTo(const memory_case &c, std::ostream *os) { *os << c.name; }
+
+class AvrMemories : public ::testing::TestWithParam<memory_case> {};
+
+TEST_P(AvrMemories, ReadEraseBlankCheckProgramVerify) {
+  const memory_case &c = GetParam();
+  chip_image start;
+  if (!c.start.empty())
+    start.*c.in_chip = c.start;
   run_options ro;
-  ro.files["eeprom90.bin"] = pattern(512, 4);
-  ro.files["zero.bin"] = std::string(10, '\0');
-  std::string keys = "4\r\r" + cmd('e') + cmd('z') + cmd('f') + cmd('u') + "4" +
-                     bs(12) + "zero.bin\r\r" + cmd('o') + "5" + bs(8) +
-                     "back.bin\r\r" + "q";
-  run_result o = avrprog(keys, chip_image(), ro);
+  ro.trace = c.trace;
+  ro.files = c.files;
+  run_result o = avrprog(c.keys, start, ro);
   expect_safe(o);
-  EXPECT_TRUE(has(o, "Readed 512 bytes of data\n"));
-  EXPECT_TRUE(has(o, "Eeprom is blank\nOK\n"));
-  EXPECT_TRUE(has(o, "\nErrors: 0\nOK\n"));
-  EXPECT_TRUE(has(o, "Writed 512 bytes of data\n"));
-  EXPECT_EQ(o.chip.eeprom, pattern(512, 4));
-  EXPECT_EQ(o.file("back.bin"), pattern(512, 4));
+  for (const std::string &text : c.shows)
+    EXPECT_TRUE(has(o, text)) << text;
+  EXPECT_EQ(o.chip.*c.in_chip, c.image);
+  if (c.saved) {
+    EXPECT_EQ(o.file("back.bin"), c.image);
+  }
 }
+
+const std::string kFlashInChip = pattern::with_erased(8192, 3),
+                  kEepromInChip = pattern::with_erased(512, 5),
+                  kFlashFile = pattern::with_erased(8192, 9),
+                  kEepromFile = pattern::with_erased(512, 4),
+                  kZeroFlash = std::string(100, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    EachMemory, AvrMemories,
+    ::testing::Values(
+        memory_case{
+            "flash",
+            &chip_image::flash,
+            kFlashInChip,
+            {},
+            cmd('r') + cmd('e') + cmd('b') + cmd('p') + cmd('v') + cmd('b') +
+                "q",
+            false,
+            {"ERASING...\nOK\n", "Address: 0fff\r\nFlash is blank\nOK\n",
+             "Address: 0fff\r\nErrors: 0\nOK\n", "Flash not blank! "},
+            kFlashInChip,
+            false},
+        memory_case{"eeprom",
+                    &chip_image::eeprom,
+                    kEepromInChip,
+                    {},
+                    cmd('o') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
+                        cmd('z') + "q",
+                    true,
+                    {"Address: 01ff\r\nEeprom is blank\nOK\n",
+                     "*** VERIFY EEPROM ***\n\n\nInsert",
+                     "Address: 01ff\r\nErrors: 0\nOK\n", "Eeprom not blank! "},
+                    kEepromInChip,
+                    false},
+        // A short image over the buffer, then the chip read into it.
+        memory_case{
+            "flash_file",
+            &chip_image::flash,
+            "",
+            {{"flash90.bin", kFlashFile}, {"zero.bin", kZeroFlash}},
+            file_cmd('2') + cmd('e') + cmd('b') + cmd('p') + cmd('v') +
+                file_cmd('2', 11, "zero.bin") + cmd('v') + cmd('r') +
+                file_cmd('3', 8, "back.bin") + "q",
+            false,
+            {"Readed 8192 bytes of data\n", "Flash is blank\nOK\n",
+             "\nErrors: 0\nOK\n", "Readed 100 bytes of data\n",
+             // the verify of the short image: its bytes and the rest 0xFF
+             "\nErrors: " +
+                 std::to_string(differing(
+                     kFlashFile, kZeroFlash + std::string(8092, '\xff'))) +
+                 "\nOK\n",
+             "Writed 8192 bytes of data\n"},
+            kFlashFile,
+            true},
+        memory_case{"eeprom_file",
+                    &chip_image::eeprom,
+                    "",
+                    {{"eeprom90.bin", kEepromFile},
+                     {"zero.bin", std::string(10, '\0')}},
+                    file_cmd('4') + cmd('e') + cmd('z') + cmd('f') + cmd('u') +
+                        file_cmd('4', 12, "zero.bin") + cmd('o') +
+                        file_cmd('5', 8, "back.bin") + "q",
+                    true,
+                    {"Readed 512 bytes of data\n", "Eeprom is blank\nOK\n",
+                     "\nErrors: 0\nOK\n", "Writed 512 bytes of data\n"},
+                    kEepromFile,
+                    true}),
+    [](const ::testing::TestParamInfo<memory_case> &i) {
+      return std::string(i.param.name);
+    });
 
 TEST(AvrChip, ChipThatNeverGetsReadyTimesOutEveryWrite) {
   run_options ro;

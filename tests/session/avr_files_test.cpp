@@ -15,15 +15,15 @@
 namespace {
 
 using keys::bs;
+using keys::file_cmd;
+using keys::file_esc;
 using screens::kReadEepromFile;
 using screens::kReadFlashFile;
 using screens::kWriteEepromFile;
 using screens::kWriteFlashFile;
 
-const std::string kEnter = "\r", kEsc = "\33";
-
 // n bytes with the line-end and end-of-file bytes among them.
-std::string pattern(size_t n) {
+std::string line_end_bytes(size_t n) {
   std::string s;
   for (size_t i = 0; i < n; i++)
     s += "\x0D\x0A\x1A\x00\x7F\xFF\x01"[i % 7];
@@ -110,34 +110,36 @@ TEST(AvrFiles, DefaultNamesAndZeroImages) {
 
 TEST(AvrFiles, CommandLineNameLoadedAndSavedUnderANewName) {
   run_in_dir d;
-  d.put("prog.bin", pattern(100));
-  session::result r = d.run({"prog.bin"}, "2\r\r3" + bs(8) + "out.bin\r\r");
+  d.put("prog.bin", line_end_bytes(100));
+  session::result r =
+      d.run({"prog.bin"}, file_cmd('2') + file_cmd('3', 8, "out.bin"));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
   EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "prog.bin", 8,
                                 "\nReading from disk...\n"
                                 "Readed 100 bytes of data\n"));
-  EXPECT_EQ(d.file("out.bin"), pattern(100) + std::string(8092, '\xFF'));
-  EXPECT_EQ(d.file("prog.bin"), pattern(100));
+  EXPECT_EQ(d.file("out.bin"), line_end_bytes(100) + std::string(8092, '\xFF'));
+  EXPECT_EQ(d.file("prog.bin"), line_end_bytes(100));
 }
 
 TEST(AvrFiles, LongerFilesGiveTheirFirstBytes) {
   run_in_dir d;
-  d.put("eeprom90.bin", pattern(600));
-  d.put("flash90.bin", pattern(10000));
+  d.put("eeprom90.bin", line_end_bytes(600));
+  d.put("flash90.bin", line_end_bytes(10000));
   session::result r =
-      d.run({}, "4\r\r5" + bs(12) + "e2.bin\r\r2\r\r3" + bs(11) + "f2.bin\r\r");
+      d.run({}, file_cmd('4') + file_cmd('5', 12, "e2.bin") + file_cmd('2') +
+                    file_cmd('3', 11, "f2.bin"));
   EXPECT_NE(r.out.find("Readed 512 bytes of data\n"), std::string::npos);
   EXPECT_NE(r.out.find("Readed 8192 bytes of data\n"), std::string::npos);
-  EXPECT_EQ(d.file("e2.bin"), pattern(600).substr(0, 512));
-  EXPECT_EQ(d.file("f2.bin"), pattern(10000).substr(0, 8192));
-  EXPECT_EQ(d.file("eeprom90.bin"), pattern(600));
-  EXPECT_EQ(d.file("flash90.bin"), pattern(10000));
+  EXPECT_EQ(d.file("e2.bin"), line_end_bytes(600).substr(0, 512));
+  EXPECT_EQ(d.file("f2.bin"), line_end_bytes(10000).substr(0, 8192));
+  EXPECT_EQ(d.file("eeprom90.bin"), line_end_bytes(600));
+  EXPECT_EQ(d.file("flash90.bin"), line_end_bytes(10000));
 }
 
 TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
   run_in_dir d;
-  session::result r = d.run({}, "2" + bs(11) + "new.bin\r\r3\r\r");
+  session::result r = d.run({}, file_cmd('2', 11, "new.bin") + file_cmd('3'));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 5u);
   EXPECT_EQ(parse(s[2]), expect(kReadFlashFile, "new.bin", 7,
@@ -151,11 +153,12 @@ TEST(AvrFiles, MissingFileBlanksTheImageAndItsNameIsOfferedAgain) {
 
 TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
   run_in_dir d;
-  d.put("flash90.bin", pattern(50));
-  d.put("eeprom90.bin", pattern(60));
-  session::result r = d.run({}, "2" + bs(3) + kEsc + "\r4x" + kEsc + "\r3" +
-                                    kEsc + "\r5" + kEsc + "\r3" + bs(11) +
-                                    "f.bin\r\r5" + bs(12) + "e.bin\r\r");
+  d.put("flash90.bin", line_end_bytes(50));
+  d.put("eeprom90.bin", line_end_bytes(60));
+  session::result r =
+      d.run({}, file_esc('2', bs(3)) + file_esc('4', "x") + file_esc('3', "") +
+                    file_esc('5', "") + file_cmd('3', 11, "f.bin") +
+                    file_cmd('5', 12, "e.bin"));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 9u);
   // Only the prompt line's newline follows Esc.
@@ -166,13 +169,13 @@ TEST(AvrFiles, EscLeavesImageNameAndDiskAlone) {
   // No fill happened: the images are still all zero.
   EXPECT_EQ(d.file("f.bin"), std::string(8192, '\0'));
   EXPECT_EQ(d.file("e.bin"), std::string(512, '\0'));
-  EXPECT_EQ(d.file("flash90.bin"), pattern(50));
-  EXPECT_EQ(d.file("eeprom90.bin"), pattern(60));
+  EXPECT_EQ(d.file("flash90.bin"), line_end_bytes(50));
+  EXPECT_EQ(d.file("eeprom90.bin"), line_end_bytes(60));
 }
 
 TEST(AvrFiles, FullDiskIsAFailedSave) {
   run_in_dir d;
-  session::result r = d.run({}, "5" + bs(12) + "/dev/full\r\r");
+  session::result r = d.run({}, file_cmd('5', 12, "/dev/full"));
   std::vector<std::string> s = session::screens(r.out);
   ASSERT_GE(s.size(), 3u);
   EXPECT_EQ(parse(s[2]), expect(kWriteEepromFile, "/dev/full", 9,

@@ -9,17 +9,18 @@
 #include <vector>
 
 #include "tests/session/mcs_session.h"
+#include "tests/util/chip_files.h"
 #include "tests/util/keys.h"
+#include "tests/util/pattern.h"
 #include "tests/util/screens.h"
 
 namespace {
 
-using keys::bs;
 using keys::cmd;
+using keys::file_cmd;
 using mcssession::chip_image;
 using mcssession::expect_safe;
 using mcssession::mcsprog;
-using mcssession::pattern;
 using mcssession::run_options;
 using mcssession::run_result;
 
@@ -29,7 +30,7 @@ const std::string kTimingRefused =
 // Loads the named image file (offered as the current name), and saves the
 // image as out.bin, editing the offered name "in.bin".
 const std::string kLoad = "2\r\r";
-const std::string kSaveAsOut = "3" + bs(6) + "out.bin\r\r";
+const std::string kSaveAsOut = file_cmd('3', 6, "out.bin");
 
 size_t non_ff(const std::string &s) {
   size_t n = 0;
@@ -54,12 +55,13 @@ class McsModels : public ::testing::TestWithParam<model_case> {};
 
 TEST_P(McsModels, ImageLoadedErasedProgrammedVerifiedReadBackAndSaved) {
   const model_case &c = GetParam();
-  std::string image = pattern(c.range, 5);
+  std::string image = pattern::with_erased(c.range, 5);
   run_options ro;
   ro.args = c.args;
   ro.args.push_back("in.bin");
   ro.chip.name = c.chip;
-  ro.chip.code = pattern(mcssession::flash_bytes(c.chip), 9);  // not blank
+  ro.chip.code =
+      pattern::with_erased(chip_files::flash_bytes(c.chip), 9);  // not blank
   ro.files["in.bin"] = image;
   run_result o =
       mcsprog(std::string(c.settings_keys) + kLoad + cmd('e') + cmd('b') +
@@ -78,7 +80,7 @@ TEST_P(McsModels, ImageLoadedErasedProgrammedVerifiedReadBackAndSaved) {
   EXPECT_EQ(o.file("out.bin"), image);
   EXPECT_EQ(o.chip.code.substr(0, c.range), image);
   EXPECT_EQ(o.chip.code.substr(c.range),
-            std::string(mcssession::flash_bytes(c.chip) - c.range, '\xff'));
+            std::string(chip_files::flash_bytes(c.chip) - c.range, '\xff'));
   if (c.range == 12288) {  // the upper 4 KB at their own addresses
     ASSERT_NE(image.substr(0x2000, 0x1000), image.substr(0, 0x1000));
     EXPECT_EQ(o.chip.code.substr(0x2000, 0x1000), image.substr(0x2000));
@@ -115,7 +117,7 @@ TEST(McsChip, SignatureOfEveryChip) {
 
 TEST(McsChip, LockBitsTwoAndThreeThenEraseClearsThem) {
   run_options ro;
-  ro.chip.code = pattern(8192, 2);
+  ro.chip.code = pattern::with_erased(8192, 2);
   ro.trace = true;
   ro.args = {"-51"};
   ro.chip.name = "at89c51";
@@ -139,7 +141,7 @@ TEST(McsChip, LockBitsTwoAndThreeThenEraseClearsThem) {
 
 TEST(McsChip, LockBitsStayInTheChip) {
   run_options ro;
-  ro.chip.code = pattern(8192, 2);
+  ro.chip.code = pattern::with_erased(8192, 2);
   run_result o = mcsprog("kaceq\r" + cmd('i') + "q", ro);
   expect_safe(o);
   EXPECT_EQ(o.chip.locks, 7);
@@ -147,7 +149,7 @@ TEST(McsChip, LockBitsStayInTheChip) {
 }
 
 TEST(McsChip, FiveVoltProgramming) {
-  std::string image = pattern(64, 1);
+  std::string image = pattern::with_erased(64, 1);
   run_options ro;
   ro.args = {"-5v", "in.bin"};
   ro.chip.name = "at89c52-5v";
@@ -180,14 +182,14 @@ TEST(McsChip, FiveVoltProgramming) {
 // A 10 ms pulse is far beyond the 110 us that tGLGH allows, but the chips
 // take it: each byte and the lock bit are written, with a warning.
 TEST(McsChip, TenMillisecondPulseOption) {
-  std::string image = pattern(16, 1);
+  std::string image = pattern::with_erased(16, 1);
   for (const char *how : {"-l", "settings"}) {
     run_options ro;
     ro.args = {"in.bin"};
     if (std::string(how) == "-l")
       ro.args.push_back("-l");
     ro.files["in.bin"] = image;
-    ro.chip.code = pattern(8192, 4);
+    ro.chip.code = pattern::with_erased(8192, 4);
     std::string settings = std::string(how) == "-l" ? "" : "tgq\r";
     run_result o = mcsprog(settings + kLoad + cmd('e') + cmd('b') + cmd('p') +
                                cmd('v') + "kaq\r" + cmd('i') + "q",
@@ -251,7 +253,7 @@ TEST(McsChip, EmptySocket) {
   run_options ro;
   ro.empty_socket = true;
   ro.args = {"-51", "in.bin"};
-  ro.files["in.bin"] = pattern(4096, 3);
+  ro.files["in.bin"] = pattern::with_erased(4096, 3);
   run_result o =
       mcsprog(cmd('s') + cmd('b') + kLoad + cmd('p') + cmd('v') + "q", ro);
   expect_safe(o);
@@ -259,7 +261,8 @@ TEST(McsChip, EmptySocket) {
   EXPECT_TRUE(o.has("Flash is blank\nOK\n"));
   EXPECT_TRUE(o.has("Address: 0fff\r\nOK\n"));  // nothing to time out on
   EXPECT_TRUE(
-      o.has("Errors: " + std::to_string(non_ff(pattern(4096, 3))) + "\nOK\n"));
+      o.has("Errors: " + std::to_string(non_ff(pattern::with_erased(4096, 3))) +
+            "\nOK\n"));
 }
 
 // 12 V reaches EA/VPP inside erase, program and lock-bit writing only, and
@@ -271,7 +274,7 @@ TEST(McsChip, TwelveVoltsOnlyWhereTheChipIsWritten) {
     if (five)
       ro.args.push_back("-5v");
     ro.chip.name = five ? "at89c51-5v" : "at89c51";
-    ro.files["in.bin"] = pattern(32, 7);
+    ro.files["in.bin"] = pattern::with_erased(32, 7);
     ro.trace = true;
     run_result o = mcsprog(kLoad + "kaq\r" + cmd('b') + cmd('v') + cmd('s') +
                                cmd('e') + cmd('p') + cmd('i') + cmd('r') + "q",
@@ -281,7 +284,7 @@ TEST(McsChip, TwelveVoltsOnlyWhereTheChipIsWritten) {
     ASSERT_EQ(s.size(), 7u);
     for (size_t i = 0; i < s.size(); i++)
       EXPECT_EQ(s[i].vpp_12v, !five && i >= 3 && i <= 5) << "command " << i;
-    EXPECT_EQ(o.chip.code.substr(0, 32), pattern(32, 7));
+    EXPECT_EQ(o.chip.code.substr(0, 32), pattern::with_erased(32, 7));
     EXPECT_EQ(o.chip.locks, 1);
   }
 }

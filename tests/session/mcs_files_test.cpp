@@ -11,18 +11,16 @@
 namespace {
 
 using keys::bs;
+using keys::file_cmd;
+using keys::file_esc;
 using mcssession::mcsprog;
 using mcssession::run_options;
 using mcssession::run_result;
 
 // The file prompt offers the name confirmed last ("img" from the command
 // line at first); these keys replace it with another name.
-std::string load(const std::string &name) {
-  return "2" + bs(10) + name + "\r\r";
-}
-std::string save(const std::string &name) {
-  return "3" + bs(10) + name + "\r\r";
-}
+std::string load(const std::string &name) { return file_cmd('2', 10, name); }
+std::string save(const std::string &name) { return file_cmd('3', 10, name); }
 
 run_result files_session(const std::string &keys, const run_options &base) {
   run_options ro = base;
@@ -75,8 +73,8 @@ TEST(McsFiles, EscKeepsTheImageAndAMissingFileLeavesItBlank) {
   run_options ro;
   ro.files["img"] = std::string(8192, '\x44');
   run_result o =
-      files_session("2\r\r" + std::string("2") + bs(10) + "x\33\r" +
-                        save("kept") + load("missing") + save("blank"),
+      files_session(file_cmd('2') + file_esc('2', bs(10) + "x") + save("kept") +
+                        load("missing") + save("blank"),
                     ro);
   EXPECT_EQ(o.file("kept"), std::string(8192, '\x44'));
   EXPECT_TRUE(o.has("Error opening file (missing)!\n"));

@@ -12,58 +12,33 @@
 #include <utility>
 #include <vector>
 
+#include "tests/util/chip_files.h"
 #include "tests/util/port_trace.h"
 #include "tests/util/session.h"
 
 namespace mcssession {
 
-// Flash bytes of each virtual chip; its chip file holds them and a byte of
-// lock bits (bit n - 1: lock bit n programmed).
-inline size_t flash_bytes(const std::string &chip) {
-  if (chip.compare(0, 7, "at89c51") == 0)
-    return 4096;
-  if (chip.compare(0, 7, "at89c55") == 0)
-    return 20480;
-  return 8192;
-}
-
+// The virtual chip in the socket: its flash and a byte of lock bits (bit
+// n - 1: lock bit n programmed), as its chip file holds them.
 struct chip_image {
   std::string name = "at89c52";  // ALL03_CHIP
   std::string code;              // empty: a fresh chip
   int locks = 0;
 
-  std::string header() const {
-    return "all03 virtual chip " + name + " " +
-           std::to_string(flash_bytes(name) + 1) + "\n";
-  }
-  std::string file() const {
+  std::string memories() const {
     std::string c = code;
-    c.resize(flash_bytes(name), '\xff');
-    return header() + c + (char)locks;
+    c.resize(chip_files::flash_bytes(name), '\xff');
+    return c + (char)locks;
   }
-  static chip_image parse(const std::string &name, const std::string &f) {
+  static chip_image of(const std::string &name, const std::string &m) {
     chip_image c;
     c.name = name;
-    size_t h = c.header().size(), n = flash_bytes(name);
-    EXPECT_EQ(f.substr(0, h), c.header());
-    EXPECT_EQ(f.size(), h + n + 1);
-    if (f.size() != h + n + 1)
-      return c;
-    c.code = f.substr(h, n);
-    c.locks = (unsigned char)f[h + n];
+    size_t n = chip_files::flash_bytes(name);
+    c.code = m.substr(0, n);
+    c.locks = (unsigned char)m[n];
     return c;
   }
 };
-
-// A flash image with every kind of byte, 0xFF now and then; the seed and
-// the 4 KB block it lies in change every byte.
-inline std::string pattern(size_t size, unsigned seed) {
-  std::string s(size, '\xff');
-  for (size_t i = 0; i < size; i++)
-    if ((i * 7 + seed) % 11 != 0)
-      s[i] = (char)((i * 31 + (i >> 12) * 101 + seed * 17) & 0xFF);
-  return s;
-}
 
 struct run_options {
   std::vector<std::string> args;
@@ -89,12 +64,19 @@ inline run_result mcsprog(const std::string &keys, const run_options &ro) {
       .env = {{"ALL03_CHIP", ro.empty_socket ? "none" : ro.chip.name}},
       .files = ro.files,
       .trace = ro.trace ? "trace" : "",
-      .chip_file = "chip"};
-  if (!ro.chip.code.empty() || ro.chip.locks)
-    o.files["chip"] = ro.chip.file();
+      .chip_file = "chip",
+      .dir = session::temp_dir()};
+  if (!ro.chip.code.empty() || ro.chip.locks) {
+    EXPECT_TRUE(
+        chip_files::write(o.dir + "/chip", ro.chip.name, ro.chip.memories()));
+  }
   run_result out(session::run_in_folder(MCSPROG_BIN, o));
-  if (!ro.empty_socket)
-    out.chip = chip_image::parse(ro.chip.name, out.file("chip"));
+  std::string memories;
+  if (!ro.empty_socket) {
+    EXPECT_TRUE(chip_files::read(out.path("chip"), ro.chip.name, &memories));
+  }
+  if (!memories.empty())
+    out.chip = chip_image::of(ro.chip.name, memories);
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/util/chip_files.h"
 #include "tests/util/programs.h"
 #include "tests/util/screens.h"
 #include "tests/util/session.h"
@@ -137,8 +138,10 @@ TEST(Startup, BadSettingsAreRefusedBeforeAnyPortAccess) {
 // A chip file that cannot serve ends either program at start, with its
 // name and status 2, before anything is written; the file stays as it was.
 TEST(Startup, ChipFileThatCannotServeIsRefusedAndKept) {
-  const std::string avr_file =
-      "all03 virtual chip at90s8515 8706\n" + std::string(8706, '\x5a');
+  const std::string avr_path = session::temp_dir() + "/avr";
+  ASSERT_TRUE(
+      chip_files::write(avr_path, "at90s8515", std::string(8706, '\x5a')));
+  const std::string avr_file = session::read_file(avr_path);
   const struct {
     const char *program;
     const char *bin;

@@ -4,12 +4,12 @@
 #include "sim/at89c5x.h"
 
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "sim/chip_file.h"
 #include "sim/events.h"
 
 namespace {
@@ -493,12 +493,13 @@ TEST_F(At89, MemoriesKeptInTheChipFile) {
   EXPECT_EQ(chip.code(0x2000), 0xFF);
   EXPECT_TRUE(chip.lock_bit(3));
   EXPECT_FALSE(chip.lock_bit(1));
-  char header[64] = "";
-  FILE *f = fopen(file.c_str(), "rb");
-  ASSERT_TRUE(f);
-  EXPECT_TRUE(fgets(header, sizeof header, f));
-  fclose(f);
-  EXPECT_STREQ(header, "all03 virtual chip at89c55 20481\n");
+  // The code bytes of the part's size, then the lock bits.
+  uint8_t memories[20480 + 1];
+  ASSERT_TRUE(
+      sim::chip_file::read(file.c_str(), "at89c55", memories, sizeof memories));
+  EXPECT_EQ(memories[0x0000], 0x01);
+  EXPECT_EQ(memories[0x4FFF], 0x02);
+  EXPECT_EQ(memories[20480], 0x04);  // lock bit 3
   unlink(file.c_str());
   rmdir(dir);
 }

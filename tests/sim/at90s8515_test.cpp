@@ -599,9 +599,10 @@ TEST(At90s8515File, MissingFileIsCreatedBlankAndKeepsChanges) {
   char error[200];
   sim::at90s8515 chip;
   ASSERT_TRUE(chip.keep_in(path.c_str(), error, sizeof error)) << error;
-  std::string blank = session::read_file(path);
-  ASSERT_EQ(blank.size(), strlen("all03 virtual chip at90s8515 8706\n") + 8706);
-  EXPECT_EQ(blank.substr(0, 34), "all03 virtual chip at90s8515 8706\n");
+  sim::at90s8515::memories blank;
+  ASSERT_TRUE(
+      sim::chip_file::read(path.c_str(), "at90s8515", &blank, sizeof blank));
+  EXPECT_EQ(memcmp(&blank, &chip.mem(), sizeof blank), 0);
   EXPECT_EQ(chip.mem().fuses, 0xDF);
   EXPECT_EQ(chip.mem().flash[0], 0xFF);
 

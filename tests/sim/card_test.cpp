@@ -4,20 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "sim/events.h"
+#include "tests/sim/card_registers.h"
 
 namespace {
 
-struct Card : ::testing::Test {
+struct Card : ::testing::Test, card_registers {
   void SetUp() override { sim::clear_events(); }
-  void wr(int id, int v) {
-    card.out(0x2E0, (uint8_t)id);
-    card.out(0x2E2, (uint8_t)v);
-  }
-  int rd(int id) {
-    card.out(0x2E0, (uint8_t)id);
-    return card.in(0x2E2);
-  }
-  sim::card card{0x2E0};
 };
 
 // A chip that pulls chosen pins low.

@@ -84,6 +84,32 @@ TEST(ChipFile, AnythingElseIsRefusedAndNeverWritten) {
   EXPECT_NE(stat((dir + "/no").c_str(), &st), 0);
 }
 
+// The format alone, as the tests make and read the chips' files: written
+// whole, read only when it is the chip's file with memories of that size.
+TEST(ChipFile, WrittenAndReadInTheOneFormat) {
+  std::string path = temp_dir() + "/chip";
+  ASSERT_TRUE(sim::chip_file::write(path.c_str(), "at89c51", "abcd", 4));
+  EXPECT_EQ(read_file(path), kHeader + "abcd");
+  char data[4] = {};
+  ASSERT_TRUE(sim::chip_file::read(path.c_str(), "at89c51", data, 4));
+  EXPECT_EQ(std::string(data, 4), "abcd");
+  const struct {
+    const char *what, *chip;
+    size_t size;
+  } refused[] = {{"another chip", "at89c52", 4},
+                 {"another size", "at89c51", 3}};
+  for (const auto &c : refused) {
+    char kept[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(sim::chip_file::read(path.c_str(), c.chip, kept, c.size))
+        << c.what;
+    EXPECT_EQ(std::string(kept, 4), std::string("\1\2\3\4", 4)) << c.what;
+  }
+  EXPECT_FALSE(
+      sim::chip_file::read((path + "-missing").c_str(), "at89c51", data, 4));
+  EXPECT_FALSE(
+      sim::chip_file::write((path + "/no").c_str(), "at89c51", data, 4));
+}
+
 // Every model keeps its chips' files under the same policy.
 TEST(ChipFile, EveryChipRefusesAnotherChipsFile) {
   std::string path = temp_dir() + "/other";

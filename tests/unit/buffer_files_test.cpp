@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/fake/fake_platform.h"
+#include "tests/util/pattern.h"
 #include "tests/util/session.h"
 
 namespace {
@@ -37,14 +38,6 @@ std::string run_shell(const std::string &command) {
   return out;
 }
 
-// n bytes that differ from their neighbours and from 0xFF.
-std::string pattern(size_t n) {
-  std::string s;
-  for (size_t i = 0; i < n; i++)
-    s += (char)(i * 7 % 251);
-  return s;
-}
-
 class BufferFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,6 +52,11 @@ class BufferFiles : public ::testing::Test {
   std::string path(const char *name) const { return dir_ + "/" + name; }
   void set_name(const std::string &n) {
     snprintf(name_, sizeof name_, "%s", n.c_str());
+  }
+  // A file of the folder that holds data, its name the one offered.
+  void offer(const char *file, const std::string &data) {
+    write_file(path(file), data);
+    set_name(path(file));
   }
   // Runs the transfer with the keys; returns what it printed after the
   // name prompt's line.
@@ -109,9 +107,8 @@ TEST_F(BufferFiles, LoadFillsTheRestWithTheFillByte) {
       {"exact.bin", 512, 512, 512},
   };
   for (const load_case &c : cases) {
-    std::string data = pattern(c.file_size);
-    write_file(path(c.file), data);
-    set_name(path(c.file));
+    std::string data = pattern::unerased(c.file_size, 0);
+    offer(c.file, data);
     std::vector<uint8_t> image(c.image_size, 0x00);
     std::string out = load(&image, kEnter);
     EXPECT_EQ(out, "\nReading from disk...\nReaded " + std::to_string(c.count) +
@@ -254,9 +251,8 @@ TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
 // A save that cannot be completed (here the file-size limit, as a full
 // disk would) leaves the old file as it was and no new file beside it.
 TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
-  std::string old = pattern(3000);
-  write_file(path("image.bin"), old);
-  set_name(path("image.bin"));
+  std::string old = pattern::unerased(3000, 0);
+  offer("image.bin", old);
   std::vector<uint8_t> image(8192, 0x42);
   // Only the soft limit: a lowered hard limit could not be raised again,
   // and the tests after this one run in the same process.
@@ -293,9 +289,8 @@ TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
 }
 
 TEST_F(BufferFiles, EscTouchesNothing) {
-  std::string data = pattern(300);
-  write_file(path("keep.bin"), data);
-  set_name(path("keep.bin"));
+  std::string data = pattern::unerased(300, 0);
+  offer("keep.bin", data);
   std::vector<uint8_t> image(512, 0x12);
   std::string out = load(&image, "xyz" + kEsc);
   EXPECT_EQ(out, "\n");
@@ -310,10 +305,9 @@ TEST_F(BufferFiles, EscTouchesNothing) {
 }
 
 TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
-  write_file(path("image.bin"), std::string(10000, 'x'));
-  set_name(path("image.bin"));
+  offer("image.bin", std::string(10000, 'x'));
   std::vector<uint8_t> image(512);
-  std::string data = pattern(512);
+  std::string data = pattern::unerased(512, 0);
   std::copy(data.begin(), data.end(), image.begin());
   std::string out = save(image, kEnter);
   EXPECT_EQ(out, "\nWriting to disk...\nWrited 512 bytes of data\n");
@@ -322,8 +316,10 @@ TEST_F(BufferFiles, SaveReplacesALongerFileCompletely) {
 
 TEST_F(BufferFiles, LineEndAndEndOfFileBytesSurvive) {
   const std::string bytes("\x0D\x0A\x1A\x00\x0A\x0D\x1A\xFF\x0D\x0D", 10);
-  std::vector<uint8_t> image(bytes.begin(), bytes.end());
-  image.resize(8192, 0x1A);
+  // Filled first and then overwritten: GCC 12 at -O3 takes the growth of
+  // a 10-byte vector for a copy beyond its end.
+  std::vector<uint8_t> image(8192, 0x1A);
+  std::copy(bytes.begin(), bytes.end(), image.begin());
   set_name(path("crlf.bin"));
   save(image, kEnter);
   EXPECT_EQ(read_file(path("crlf.bin")), image_text(image));
