@@ -13,18 +13,20 @@ float __subsf3(float a, float b);
 double __subdf3(double a, double b);
 }
 
-float __subsf3(float a, float b) {
-  uint32_t bits;
+// Bits: the unsigned integer of the float's width; its top bit is the sign.
+template <typename Float, typename Bits>
+static Float add_negated(Float a, Float b, Float (*add)(Float, Float)) {
+  Bits bits;
   memcpy(&bits, &b, sizeof bits);
-  bits ^= UINT32_C(1) << 31;
+  bits ^= (Bits)1 << (sizeof bits * 8 - 1);
   memcpy(&b, &bits, sizeof b);
-  return __addsf3(a, b);
+  return add(a, b);
+}
+
+float __subsf3(float a, float b) {
+  return add_negated<float, uint32_t>(a, b, __addsf3);
 }
 
 double __subdf3(double a, double b) {
-  uint64_t bits;
-  memcpy(&bits, &b, sizeof bits);
-  bits ^= UINT64_C(1) << 63;
-  memcpy(&b, &bits, sizeof b);
-  return __adddf3(a, b);
+  return add_negated<double, uint64_t>(a, b, __adddf3);
 }
