@@ -42,7 +42,8 @@ std::string srec(int t, unsigned address, const std::vector<unsigned> &data,
     b.push_back((address >> (8 * i)) & 0xFF);
   b.insert(b.end(), data.begin(), data.end());
   unsigned sum = 0;
-  std::string s = "S" + std::to_string(t);
+  std::string s = "S";
+  s += std::to_string(t);  // appended: GCC 12 -O3 sees an overlap otherwise
   for (unsigned v : b) {
     sum += v;
     s += hex2(v);
