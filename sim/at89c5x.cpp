@@ -99,8 +99,8 @@ const at89_part *find_at89_part(const char *name) {
 }
 
 at89c5x::at89c5x(const at89_part &part) : part_(&part) {
-  memset(code_, 0xFF, sizeof code_);  // shipped erased
-  locks_ = 0;
+  memset(own_, 0xFF, part.flash_bytes);  // shipped erased
+  own_[part.flash_bytes] = 0;
   memset(&in_, 0, sizeof in_);
   enabled_since_ = NEVER;
   memset(&sampled_, 0, sizeof sampled_);
@@ -118,15 +118,11 @@ at89c5x::at89c5x(const at89_part &part) : part_(&part) {
 // The chip file holds the code bytes of the part's size, then the lock
 // bits (bit n - 1: lock bit n programmed).
 bool at89c5x::keep_in(const char *state_file, char *error, size_t size) {
-  uint8_t image[MAX_FLASH + 1];
-  memcpy(image, code_, part_->flash_bytes);
-  image[part_->flash_bytes] = locks_;
-  if (!file_.open(state_file, part_->file_as, image, part_->flash_bytes + 1,
-                  error, size))
-    return false;
-  memcpy(code_, image, part_->flash_bytes);
-  locks_ = image[part_->flash_bytes] & 7;
-  return true;
+  kept_ =
+      file_.open(state_file, part_->file_as, own_, memory_bytes(), error, size);
+  if (kept_)
+    locks() &= 7;
+  return kept_ != nullptr;
 }
 
 void at89c5x::attach(card &socket) { socket.plug(this); }
@@ -136,13 +132,10 @@ void at89c5x::set_faults(bool never_ready, long bad_cell) {
   bad_cell_ = bad_cell;
 }
 
-void at89c5x::save_state() {
-  if (!file_.kept())
-    return;
-  uint8_t image[MAX_FLASH + 1];
-  memcpy(image, code_, part_->flash_bytes);
-  image[part_->flash_bytes] = locks_;
-  file_.save(image);
+// What the file held last stays the chip's own once the file is let go.
+bool at89c5x::close_state(char *error, size_t size) {
+  kept_ = nullptr;
+  return file_.close(own_, error, size);
 }
 
 namespace {
@@ -292,7 +285,7 @@ void at89c5x::finish_write() {
   switch (cycle_in_.mode) {
     case WRITE_CODE:
       if ((long)cycle_in_.address != bad_cell_)
-        code_[cycle_in_.address] = cycle_in_.data;
+        codes()[cycle_in_.address] = cycle_in_.data;
       break;
     case WRITE_LB1:
     case WRITE_LB2:
@@ -436,8 +429,8 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
           (double)width / MS);
       return;
     }
-    memset(code_, 0xFF, sizeof code_);
-    locks_ = 0;
+    memset(codes(), 0xFF, part_->flash_bytes);
+    locks() = 0;
     return;
   }
   if (width < T_GLGH_MIN) {
@@ -454,11 +447,11 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
         what, (double)width / MS);
   if (code && lock_bit(1))
     return;  // lock bit 1: further programming off
-  if (code && code_[p.address] != 0xFF) {
+  if (code && codes()[p.address] != 0xFF) {
     say(EV_PROTOCOL, F_NON_BLANK,
         "code byte write of %02X at %04X, which holds %02X: "
         "a non-blank byte needs a chip erase first; nothing written",
-        p.data, p.address, code_[p.address]);
+        p.data, p.address, codes()[p.address]);
     return;
   }
   cycle_ = true;
@@ -489,7 +482,7 @@ uint8_t at89c5x::output() const {
   // Lock bit 2 (lock modes 3 and 4) disables verify: outputs stay off.
   if (lock_bit(2) || in_.address >= part_->flash_bytes)
     return 0xFF;
-  return code_[in_.address];
+  return codes()[in_.address];
 }
 
 uint64_t at89c5x::pulls_low(uint64_t now_ns) {
@@ -514,6 +507,8 @@ const chip_name *part_at(int i) {
   return i >= 0 && i < n ? &kParts[i].id : nullptr;
 }
 
+unsigned flash_bytes_at(int i) { return kParts[i].flash_bytes; }
+
 socket_device *make(const char *name, const char *state_file, char *error,
                     size_t size) {
   static at89c5x socket(kParts[0]);
@@ -528,6 +523,6 @@ socket_device *make(const char *name, const char *state_file, char *error,
 
 }  // namespace
 
-const chip_model at89c5x_model = {part_at, make};
+const chip_model at89c5x_model = {part_at, flash_bytes_at, make};
 
 }  // namespace sim

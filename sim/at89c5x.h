@@ -50,14 +50,17 @@ class at89c5x : public socket_device {
   const char *const *mode_names(int *count) const override;
   chip_state state() const override;
   void set_faults(bool never_ready, long bad_cell) override;
-  void save_state() override;
+  bool close_state(char *error, size_t size) override;
+  bool state_at_its_name(char *error, size_t size) const override {
+    return file_.at_its_name(error, size);
+  }
 
   // The memories, for tests.
   const at89_part &part() const { return *part_; }
-  uint8_t code(unsigned address) const { return code_[address]; }
-  void set_code(unsigned address, uint8_t value) { code_[address] = value; }
-  bool lock_bit(int n) const { return (locks_ >> (n - 1)) & 1; }  // programmed
-  void set_lock_bit(int n) { locks_ = (uint8_t)(locks_ | 1 << (n - 1)); }
+  uint8_t code(unsigned address) const { return codes()[address]; }
+  void set_code(unsigned address, uint8_t value) { codes()[address] = value; }
+  bool lock_bit(int n) const { return (locks() >> (n - 1)) & 1; }  // programmed
+  void set_lock_bit(int n) { locks() = (uint8_t)(locks() | 1 << (n - 1)); }
   bool busy(uint64_t now_ns);
 
  private:
@@ -113,10 +116,18 @@ class at89c5x : public socket_device {
       __attribute__((format(printf, 4, 5)));
   uint8_t output() const;
 
+  // The memories, in the chip file while one is kept: the code bytes of
+  // the part's size, then the lock bits.
+  uint8_t *codes() { return kept_ ? kept_ : own_; }
+  const uint8_t *codes() const { return kept_ ? kept_ : own_; }
+  uint8_t &locks() { return codes()[part_->flash_bytes]; }
+  uint8_t locks() const { return codes()[part_->flash_bytes]; }
+  size_t memory_bytes() const { return part_->flash_bytes + 1; }
+
   const at89_part *part_;
   chip_file file_;
-  uint8_t code_[MAX_FLASH];
-  uint8_t locks_;  // bit n - 1: lock bit n programmed
+  uint8_t own_[MAX_FLASH + 1];
+  uint8_t *kept_ = nullptr;  // in the chip file
 
   inputs in_;
   inputs sampled_;          // sample() of seen_

@@ -149,10 +149,10 @@ const avr_chip kChips[] = {
 };
 
 at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
-  memset(mem_.flash, 0xFF, sizeof mem_.flash);
-  memset(mem_.eeprom, 0xFF, sizeof mem_.eeprom);
-  mem_.fuses = FACTORY_FUSES;
-  mem_.lock = FACTORY_LOCK;
+  memset(mem().flash, 0xFF, sizeof mem().flash);
+  memset(mem().eeprom, 0xFF, sizeof mem().eeprom);
+  mem().fuses = FACTORY_FUSES;
+  mem().lock = FACTORY_LOCK;
   memset(level_, 0, sizeof level_);
   memset(changed_at_, 0, sizeof changed_at_);
   memset(foreign_, 0, sizeof foreign_);
@@ -177,7 +177,9 @@ at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
 }
 
 bool at90s8515::keep_in(const char *state_file, char *error, size_t size) {
-  return file_.open(state_file, kChipName, &mem_, sizeof mem_, error, size);
+  kept_ = (memories *)file_.open(state_file, kChipName, &own_, sizeof own_,
+                                 error, size);
+  return kept_ != nullptr;
 }
 
 void at90s8515::attach(card &socket) { socket.plug(this); }
@@ -187,7 +189,11 @@ void at90s8515::set_faults(bool never_ready, long bad_cell) {
   bad_cell_ = bad_cell;
 }
 
-void at90s8515::save_state() { file_.save(&mem_); }
+// What the file held last stays the chip's own once the file is let go.
+bool at90s8515::close_state(char *error, size_t size) {
+  kept_ = nullptr;
+  return file_.close(&own_, error, size);
+}
 
 // Completes a self-timed write whose time is up; ends the reset time-out.
 void at90s8515::settle(uint64_t now) {
@@ -195,15 +201,15 @@ void at90s8515::settle(uint64_t now) {
     // Programming only clears bits.
     if (pending_ == W_FLASH)
       if (pending_index_ != bad_cell_)
-        mem_.flash[pending_index_] &= pending_value_;
+        mem().flash[pending_index_] &= pending_value_;
     if (pending_ == W_EEPROM)
-      mem_.eeprom[pending_index_] &= pending_value_;
+      mem().eeprom[pending_index_] &= pending_value_;
     if (pending_ == W_LOCK)
-      mem_.lock &= (uint8_t)(pending_value_ | ~(LOCK_1 | LOCK_2));
+      mem().lock &= (uint8_t)(pending_value_ | ~(LOCK_1 | LOCK_2));
     pending_ = NO_WRITE;
   }
   if (mode_ == STARTING) {
-    uint64_t tout = (mem_.fuses & FUSE_FSTRT) ? T_TOUT : T_TOUT_FSTRT;
+    uint64_t tout = (mem().fuses & FUSE_FSTRT) ? T_TOUT : T_TOUT_FSTRT;
     if (now >= reset_rose_at_ + tout)
       mode_ = RUNNING;
   }
@@ -637,8 +643,8 @@ void at90s8515::wr_rise(uint64_t now) {
                   "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of "
                   "tWLWH_PFB; written all the same",
                   (double)width / 1e6);
-        mem_.fuses = (uint8_t)(~(FUSE_SPIEN | FUSE_FSTRT) |
-                               (data_low_ & (FUSE_SPIEN | FUSE_FSTRT)));
+        mem().fuses = (uint8_t)(~(FUSE_SPIEN | FUSE_FSTRT) |
+                                (data_low_ & (FUSE_SPIEN | FUSE_FSTRT)));
       }
       break;
     case P_ERASE:
@@ -652,9 +658,9 @@ void at90s8515::wr_rise(uint64_t now) {
                   "chip erase pulse of %.3f ms, beyond the 15 ms maximum of "
                   "tWLWH_CE; erased all the same",
                   (double)width / 1e6);
-        memset(mem_.flash, 0xFF, sizeof mem_.flash);
-        memset(mem_.eeprom, 0xFF, sizeof mem_.eeprom);
-        mem_.lock = FACTORY_LOCK;
+        memset(mem().flash, 0xFF, sizeof mem().flash);
+        memset(mem().eeprom, 0xFF, sizeof mem().eeprom);
+        mem().lock = FACTORY_LOCK;
       }
       break;
     case NO_PULSE:
@@ -705,7 +711,7 @@ int at90s8515::output_byte(const char **why) const {
       }
       if (verify_locked())
         return -1;  // lock mode 3: no verification
-      return mem_.flash[2 * addr + (bs ? 1 : 0)];
+      return mem().flash[2 * addr + (bs ? 1 : 0)];
     case C_READ_EEPROM:
       if (!have_addr)
         break;
@@ -715,20 +721,20 @@ int at90s8515::output_byte(const char **why) const {
       }
       if (verify_locked())
         return -1;
-      return mem_.eeprom[addr];
+      return mem().eeprom[addr];
     case C_READ_FUSE_LOCK: {
       if (!bs) {
         *why = "fuse and lock bits read with BS 0";
         return -1;
       }
       int b = 0xFF;
-      if (!(mem_.lock & LOCK_1))
+      if (!(mem().lock & LOCK_1))
         b &= ~0x80;
-      if (!(mem_.lock & LOCK_2))
+      if (!(mem().lock & LOCK_2))
         b &= ~0x40;
-      if (!(mem_.fuses & FUSE_SPIEN))
+      if (!(mem().fuses & FUSE_SPIEN))
         b &= ~0x20;
-      if (!(mem_.fuses & FUSE_FSTRT))
+      if (!(mem().fuses & FUSE_FSTRT))
         b &= ~0x01;
       return b;
     }
@@ -792,6 +798,8 @@ const chip_name *chip_at(int i) {
   return i >= 0 && i < n ? &kChips[i].id : nullptr;
 }
 
+unsigned flash_bytes_at(int) { return at90s8515::FLASH_BYTES; }
+
 socket_device *make(const char *name, const char *state_file, char *error,
                     size_t size) {
   static at90s8515 chip;
@@ -808,6 +816,6 @@ socket_device *make(const char *name, const char *state_file, char *error,
 
 }  // namespace
 
-const chip_model at90s8515_model = {chip_at, make};
+const chip_model at90s8515_model = {chip_at, flash_bytes_at, make};
 
 }  // namespace sim

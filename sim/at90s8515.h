@@ -53,9 +53,14 @@ class at90s8515 : public socket_device {
   const char *const *mode_names(int *count) const override;
   chip_state state() const override;
   void set_faults(bool never_ready, long bad_cell) override;
-  void save_state() override;
+  bool close_state(char *error, size_t size) override;
+  bool state_at_its_name(char *error, size_t size) const override {
+    return file_.at_its_name(error, size);
+  }
 
-  memories &mem() { return mem_; }
+  // In the chip file while one is kept, else the chip's own.
+  memories &mem() { return kept_ ? *kept_ : own_; }
+  const memories &mem() const { return kept_ ? *kept_ : own_; }
   bool programming() const { return mode_ == PROGRAMMING; }
 
  private:
@@ -106,10 +111,11 @@ class at90s8515 : public socket_device {
   int address() const;
   bool settled(int pin, uint64_t now) const;
   void invalidate(load_target t);
-  bool locked() const { return !(mem_.lock & LOCK_1); }
-  bool verify_locked() const { return locked() && !(mem_.lock & LOCK_2); }
+  bool locked() const { return !(mem().lock & LOCK_1); }
+  bool verify_locked() const { return locked() && !(mem().lock & LOCK_2); }
 
-  memories mem_;
+  memories own_;
+  memories *kept_ = nullptr;  // in the chip file
   chip_file file_;
   const char *op_ = nullptr;  // the operation under way, for reports
   bool never_ready_;

@@ -43,8 +43,19 @@ class socket_device {
   virtual void update(const pin_drive *pins, uint64_t now_ns) = 0;
   // Pins the chip pulls low now: bit p - 1 for pin p.
   virtual uint64_t pulls_low(uint64_t now_ns) = 0;
-  // Keeps the chip's memories where the chip was told to keep them.
-  virtual void save_state() {}
+  // Lets go of the file the chip's memories are kept in, if any: they are
+  // in it already. False, with the message, when the file may not hold
+  // them (sim/chip_file.h).
+  virtual bool close_state(char *error, size_t size) {
+    (void)error, (void)size;
+    return true;
+  }
+  // The file the memories are kept in is still the one at its name; false,
+  // with the message, when it is not.
+  virtual bool state_at_its_name(char *error, size_t size) const {
+    (void)error, (void)size;
+    return true;
+  }
   // The chip's name of a pin (1 to 40), as its datasheet gives it; empty
   // where the device does not say.
   virtual const char *pin_name(int pin) const;

@@ -48,6 +48,14 @@ const char *default_chip(const char *program) {
   return kEmptySocket;
 }
 
+unsigned chip_flash_bytes(const char *name) {
+  for (const chip_model *m : kModels)
+    for (int i = 0; const chip_name *c = m->chip(i); i++)
+      if (strcmp(c->name, name) == 0)
+        return m->flash_bytes(i);
+  return 0;
+}
+
 bool make_chip(const char *name, const char *state_file, socket_device **chip,
                char *error, size_t size) {
   *chip = nullptr;

@@ -20,6 +20,9 @@ struct chip_name {
 struct chip_model {
   // The i-th chip of the model's table, or null past its last row.
   const chip_name *(*chip)(int i);
+  // The bytes of the i-th chip's flash, which a bad cell's address
+  // (ALL03_FAULT=bad-cell:ADDR) counts in.
+  unsigned (*flash_bytes)(int i);
   // A fresh chip of that name, in the model's static storage; its
   // memories kept in state_file when that is not null. Null, with the
   // message, when the state file cannot serve (sim/chip_file.h).

@@ -153,7 +153,7 @@ TEST(Startup, ChipFileThatCannotServeIsRefusedAndKept) {
       {"avrprog", AVRPROG_BIN, "notes.txt", "a note\n",
        "not a file of a virtual chip"},
       {"mcsprog", MCSPROG_BIN, "no/such/folder", "", "cannot be created"},
-      {"avrprog", AVRPROG_BIN, "/dev/full", "", "not a file of a virtual chip"},
+      {"avrprog", AVRPROG_BIN, "/dev/full", "", "is a device, not a file"},
   };
   for (const auto &c : cases) {
     session::folder_options o = {

@@ -484,7 +484,7 @@ TEST_F(At89, MemoriesKeptInTheChipFile) {
   chip.set_code(0x0000, 0x01);
   chip.set_code(0x4FFF, 0x02);
   chip.set_lock_bit(3);
-  chip.save_state();
+  ASSERT_TRUE(chip.close_state(error, sizeof error)) << error;
   chip = sim::at89c5x(*sim::find_at89_part("at89c52"));
   chip = sim::at89c5x(c55);
   ASSERT_TRUE(chip.keep_in(file.c_str(), error, sizeof error)) << error;

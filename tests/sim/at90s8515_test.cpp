@@ -608,8 +608,9 @@ TEST(At90s8515File, MissingFileIsCreatedBlankAndKeepsChanges) {
 
   chip.mem().flash[3] = 0x42;
   chip.mem().lock = 0xFD;
-  chip.save_state();
-  sim::at90s8515 again(true);  // the faulty twin keeps the same file
+  ASSERT_TRUE(chip.close_state(error, sizeof error)) << error;
+  EXPECT_EQ(chip.mem().flash[3], 0x42);  // kept as the chip's own
+  sim::at90s8515 again(true);            // the faulty twin keeps the same file
   ASSERT_TRUE(again.keep_in(path.c_str(), error, sizeof error)) << error;
   EXPECT_EQ(again.mem().flash[3], 0x42);
   EXPECT_EQ(again.mem().lock, 0xFD);

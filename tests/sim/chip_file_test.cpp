@@ -1,10 +1,18 @@
 // The one load-or-create policy of the virtual chips' state files: a
-// missing file is created blank, a file of the chip is loaded, and any
-// other file is refused with a message and left exactly as it was.
+// missing file is created blank (whole or not at all), a file of the chip
+// is taken as the chip's memory, and any other file is refused with a
+// message and left exactly as it was; a file in use is refused too, and
+// one that leaves its name while it is open is said.
 #include "sim/chip_file.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -19,24 +27,53 @@ using session::temp_dir;
 
 const std::string kHeader = "all03 virtual chip at89c51 4\n";
 
-TEST(ChipFile, MissingFileIsCreatedWithTheBlankChip) {
+// The memories are the file's own bytes: what the chip takes is in the
+// file at once, before any close, and stays there.
+TEST(ChipFile, MissingFileIsCreatedWithTheBlankChipAndIsTheChipsMemory) {
   std::string path = temp_dir() + "/chip";
-  char data[4] = {'\xff', '\xff', '\xff', '\x00'}, error[200];
+  const char blank[4] = {'\xff', '\xff', '\xff', '\x00'};
+  char error[200];
   sim::chip_file f;
-  ASSERT_TRUE(f.open(path.c_str(), "at89c51", data, 4, error, sizeof error));
-  EXPECT_EQ(read_file(path), kHeader + std::string(data, 4));
-  data[0] = 0x12;
-  f.save(data);
-  EXPECT_EQ(read_file(path), kHeader + std::string(data, 4));
+  uint8_t *m = f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
+  ASSERT_NE(m, nullptr) << error;
+  EXPECT_EQ(read_file(path), kHeader + std::string(blank, 4));
+  m[0] = 0x12;
+  EXPECT_EQ(read_file(path), kHeader + "\x12\xff\xff" + std::string(1, '\0'));
+  char kept[4];
+  EXPECT_TRUE(f.close(kept, error, sizeof error)) << error;
+  EXPECT_EQ(std::string(kept, 4), "\x12\xff\xff" + std::string(1, '\0'));
+  EXPECT_FALSE(f.kept());
+  struct stat st;
+  EXPECT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(read_file(path).size(), kHeader.size() + 4);
 }
 
-TEST(ChipFile, FileOfTheChipIsLoaded) {
+TEST(ChipFile, FileOfTheChipIsTaken) {
   std::string path = temp_dir() + "/chip";
   std::ofstream(path, std::ios::binary) << kHeader << "abcd";
-  char data[4] = {}, error[200];
+  char blank[4] = {}, error[200];
   sim::chip_file f;
-  ASSERT_TRUE(f.open(path.c_str(), "at89c51", data, 4, error, sizeof error));
-  EXPECT_EQ(std::string(data, 4), "abcd");
+  uint8_t *m = f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
+  ASSERT_NE(m, nullptr) << error;
+  EXPECT_EQ(std::string((char *)m, 4), "abcd");
+  EXPECT_TRUE(f.close(nullptr, error, sizeof error));
+}
+
+// Whatever refuses a file leaves it byte for byte as it was, and says so
+// with its name.
+void expect_refused(const std::string &path, const char *message,
+                    const char *what) {
+  char blank[4] = {1, 2, 3, 4}, error[300] = "";
+  sim::chip_file f;
+  EXPECT_EQ(f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error),
+            nullptr)
+      << what;
+  EXPECT_NE(std::string(error).find(message), std::string::npos)
+      << what << ": " << error;
+  EXPECT_NE(std::string(error).find("ALL03_CHIP_FILE=" + path),
+            std::string::npos)
+      << error;
+  EXPECT_FALSE(f.kept());
 }
 
 TEST(ChipFile, AnythingElseIsRefusedAndNeverWritten) {
@@ -60,28 +97,118 @@ TEST(ChipFile, AnythingElseIsRefusedAndNeverWritten) {
        "memories of 5 bytes, not 4"},
       {"a directory", dir, nullptr, "is a directory"},
       {"missing folder", dir + "/no/chip", nullptr, "cannot be created"},
-      {"a device that reads zeros", "/dev/full", nullptr,
-       "not a file of a virtual chip"},
+      {"a device", "/dev/full", nullptr, "is a device, not a file"},
   };
   for (const auto &c : cases) {
     if (c.content)
       std::ofstream(c.path, std::ios::binary) << c.content;
-    char data[4] = {1, 2, 3, 4}, error[200] = "";
-    sim::chip_file f;
-    EXPECT_FALSE(
-        f.open(c.path.c_str(), "at89c51", data, 4, error, sizeof error))
-        << c.what;
-    EXPECT_NE(std::string(error).find(c.message), std::string::npos)
-        << c.what << ": " << error;
-    EXPECT_NE(std::string(error).find(c.path), std::string::npos) << error;
-    EXPECT_EQ(std::string(data, 4), std::string("\1\2\3\4", 4)) << c.what;
-    f.save(data);  // a refused file is never written
+    expect_refused(c.path, c.message, c.what);
     if (c.content) {
       EXPECT_EQ(read_file(c.path), c.content) << c.what;
     }
   }
   struct stat st;
   EXPECT_NE(stat((dir + "/no").c_str(), &st), 0);
+}
+
+// A FIFO is refused at once (nothing opens it, so nothing waits for a
+// writer); a file that nobody may write, even one that root could, too.
+TEST(ChipFile, FifosAndReadOnlyFilesAreRefused) {
+  std::string dir = temp_dir(), fifo = dir + "/fifo", ro = dir + "/ro";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  expect_refused(fifo, "is a FIFO, not a file", "a FIFO");
+  std::ofstream(ro, std::ios::binary) << kHeader << "abcd";
+  chmod(ro.c_str(), 0444);
+  expect_refused(ro, "is read-only (mode 0444); it is left as it is",
+                 "mode 0444");
+  EXPECT_EQ(read_file(ro), kHeader + "abcd");
+}
+
+// One program at a time: the file is locked while it is open, and free
+// again once it is closed.
+TEST(ChipFile, AFileInUseIsRefusedUntilItIsLetGo) {
+  std::string path = temp_dir() + "/chip";
+  char blank[4] = {}, error[300];
+  sim::chip_file first;
+  uint8_t *m =
+      first.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
+  ASSERT_NE(m, nullptr) << error;
+  m[1] = 0x55;
+  expect_refused(path, "in use by another program; it is left as it is",
+                 "held");
+  EXPECT_EQ(read_file(path), kHeader + std::string("\0\x55\0\0", 4));
+  ASSERT_TRUE(first.close(nullptr, error, sizeof error)) << error;
+  sim::chip_file second;
+  EXPECT_NE(second.open(path.c_str(), "at89c51", blank, 4, error, sizeof error),
+            nullptr)
+      << error;
+  second.close(nullptr, error, sizeof error);
+}
+
+// Another file put at the name, or the name removed, while the file is
+// open: said at the look and at the close, and the new file left alone.
+TEST(ChipFile, AFileThatLeftItsNameIsSaid) {
+  std::string dir = temp_dir();
+  const struct {
+    const char *what, *message;
+    bool replace;
+  } cases[] = {
+      {"replaced", "another file was put at its name", true},
+      {"removed", "removed while the program ran", false},
+  };
+  for (const auto &c : cases) {
+    std::string path = dir + "/" + c.what, other = dir + "/other";
+    char blank[4] = {}, error[300] = "";
+    sim::chip_file f;
+    uint8_t *m = f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
+    ASSERT_NE(m, nullptr) << error;
+    EXPECT_TRUE(f.at_its_name(error, sizeof error));
+    if (c.replace) {
+      std::ofstream(other, std::ios::binary) << "not yours";
+      ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    } else {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+    m[0] = 7;
+    EXPECT_FALSE(f.at_its_name(error, sizeof error)) << c.what;
+    EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+    error[0] = 0;
+    EXPECT_FALSE(f.close(nullptr, error, sizeof error)) << c.what;
+    EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+    if (c.replace) {
+      EXPECT_EQ(read_file(path), "not yours");
+    }
+  }
+}
+
+// A file that cannot be made whole (a file-size limit below its size, as
+// a full disk) is not made at all: nothing is left at its name or beside
+// it.
+TEST(ChipFile, ACreationThatFailsLeavesNothing) {
+  std::string dir = temp_dir(), path = dir + "/chip";
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit lim = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    signal(SIGXFSZ, SIG_IGN);
+    char blank[4] = {}, error[300] = "";
+    sim::chip_file f;
+    bool refused =
+        f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error) ==
+            nullptr &&
+        strstr(error, "cannot be created; nothing is left in its place");
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  DIR *d = opendir(dir.c_str());
+  ASSERT_NE(d, nullptr);
+  int entries = 0;
+  while (dirent *e = readdir(d))
+    entries += strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+  closedir(d);
+  EXPECT_EQ(entries, 0);
 }
 
 // The format alone, as the tests make and read the chips' files: written
