@@ -1,5 +1,6 @@
-// Reports gathered by where they are made (their wording): the first one's
-// text and time, and how many there were.
+// Reports gathered by where they are made (their wording) and by the
+// operation they were made in: the first one's text and time, and how many
+// there were.
 #include "sim/report_log.h"
 
 #include <stdio.h>
@@ -29,6 +30,12 @@ int g_dropped;  // reports beyond the table's kinds
 
 FILE *out(void) { return g_out ? g_out : stderr; }
 
+// Reports of one wording made in operations of two kinds (a lock bit 1 and
+// a lock bit 2 write) are counted apart, each against its own kind.
+bool same_operation(const char *a, const char *b) {
+  return a == b || (a && b && strcmp(a, b) == 0);
+}
+
 // "code byte write" -> "code byte writes"; "read code data" stays.
 void plural(char *text, size_t size, const char *name, int n) {
   size_t len = strlen(name);
@@ -56,25 +63,18 @@ void write_entry(const entry &e) {
 
 }  // namespace
 
-bool report_log_open(const char *program, const char *path, char *error,
-                     size_t size) {
+void report_log_open(const char *program, FILE *log) {
   g_program = program;
   g_used = g_dropped = 0;
   clear_operations();
-  if (path) {
-    g_out = fopen(path, "w");
-    if (!g_out) {
-      snprintf(error, size, "ALL03_SIM_LOG=%s: cannot create the file", path);
-      return false;
-    }
-  }
-  return true;
+  g_out = log;
 }
 
 void report_log_event(const event &e) {
   for (int i = 0; i < g_used; i++) {
     entry &x = g_entries[i];
-    if (x.kind == e.kind && x.format == e.format && x.source == e.source) {
+    if (x.kind == e.kind && x.format == e.format && x.source == e.source &&
+        same_operation(x.operation, e.operation)) {
       x.count++;
       return;
     }
@@ -107,10 +107,7 @@ void report_log_flush(void) {
 
 void report_log_close(void) {
   report_log_flush();
-  if (g_out) {
-    fclose(g_out);
-    g_out = nullptr;
-  }
+  g_out = nullptr;
 }
 
 }  // namespace sim

@@ -206,16 +206,11 @@ void changes(card &c, bool all) {
 
 const char *pin_source_name(pin_source s) { return kSourceNames[s]; }
 
-bool vcd_open(const char *path, card &c, char *error, size_t size) {
-  g_vcd = fopen(path, "w");
-  if (!g_vcd) {
-    snprintf(error, size, "ALL03_VCD=%s: cannot create the file", path);
-    return false;
-  }
+void vcd_open(FILE *dump, card &c) {
+  g_vcd = dump;
   g_has_chip = c.device() != nullptr;
   g_started = false;
   header(c);
-  return true;
 }
 
 bool vcd_active(void) { return g_vcd != nullptr; }
@@ -246,11 +241,6 @@ void vcd_sample(card &c, uint64_t t_ns) {
   }
 }
 
-void vcd_close(void) {
-  if (g_vcd) {
-    fclose(g_vcd);
-    g_vcd = nullptr;
-  }
-}
+void vcd_close(void) { g_vcd = nullptr; }
 
 }  // namespace sim

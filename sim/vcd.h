@@ -10,6 +10,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #include "sim/card.h"
 
@@ -31,12 +32,13 @@ enum pin_source {
 };
 const char *pin_source_name(pin_source s);
 
-// Starts a dump of the card (and its chip, as plugged now) into path; false,
-// with the message, when the file cannot be made.
-bool vcd_open(const char *path, card &c, char *error, size_t size);
+// Starts a dump of the card (and its chip, as plugged now) into the stream,
+// which the caller opens and closes.
+void vcd_open(FILE *dump, card &c);
 bool vcd_active(void);
 // The card after an access, at t_ns since the machine started.
 void vcd_sample(card &c, uint64_t t_ns);
+// The dump ends; the stream is let go.
 void vcd_close(void);
 
 }  // namespace sim

@@ -26,6 +26,15 @@ void long_pulse(int width_us, ...) {
   va_end(ap);
 }
 
+// The same wording in any operation, as a chip makes it.
+void long_pulse_in(const char *operation, ...) {
+  va_list ap;
+  va_start(ap, operation);
+  sim::chip_report(sim::EV_WARNING, "at89c52", operation, "tGLGH",
+                   "%s too long", ap);
+  va_end(ap);
+}
+
 // The card's own report, made during no operation.
 void card_fault(int pin) {
   sim::report(sim::EV_CARD, "one source a pin", "pin %d: short", pin);
@@ -33,8 +42,9 @@ void card_fault(int pin) {
 
 TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
   std::string path = session::temp_dir() + "/log";
-  char error[200];
-  ASSERT_TRUE(sim::report_log_open("prog", path.c_str(), error, sizeof error));
+  FILE *f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  sim::report_log_open("prog", f);
   sim::set_event_sink(sim::report_log_event);
   sim::set_event_clock(now);
   // A command of 2000 writes, 12 of them too long; the card reports twice.
@@ -59,6 +69,7 @@ TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
   g_now = 7000000000ull;
   long_pulse(200, 200);
   sim::report_log_close();
+  fclose(f);
   EXPECT_EQ(read_file(path).substr(log.size()),
             "prog: virtual card: warning: at89c52: PROG low for 200 us "
             "(tGLGH: 1 of 1 code byte write, at 7.000000 s)\n");
@@ -66,12 +77,34 @@ TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
   sim::set_event_clock(nullptr);
 }
 
-TEST(ReportLog, AFileThatCannotBeMadeIsRefused) {
-  char error[200] = "";
-  EXPECT_FALSE(
-      sim::report_log_open("prog", "/no/such/dir/log", error, sizeof error));
-  EXPECT_NE(std::string(error).find("ALL03_SIM_LOG=/no/such/dir/log"),
-            std::string::npos);
+// Reports of one wording in operations of different kinds are counted
+// each against its own kind: three lock bits written with one pulse too
+// long each are one line for each lock bit.
+TEST(ReportLog, OneWordingInOperationsOfTwoKindsIsCountedApart) {
+  std::string path = session::temp_dir() + "/log";
+  FILE *f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  sim::report_log_open("prog", f);
+  sim::set_event_sink(sim::report_log_event);
+  sim::set_event_clock(now);
+  const char *ops[] = {"lock bit 1 write", "lock bit 2 write",
+                       "lock bit 3 write"};
+  for (int i = 0; i < 3; i++) {
+    g_now = 1000000000ull * (i + 1);
+    sim::operation_done(ops[i]);
+    long_pulse_in(ops[i], ops[i]);
+  }
+  sim::report_log_close();
+  fclose(f);
+  EXPECT_EQ(read_file(path),
+            "prog: virtual card: warning: at89c52: lock bit 1 write too long "
+            "(tGLGH: 1 of 1 lock bit 1 write, at 1.000000 s)\n"
+            "prog: virtual card: warning: at89c52: lock bit 2 write too long "
+            "(tGLGH: 1 of 1 lock bit 2 write, at 2.000000 s)\n"
+            "prog: virtual card: warning: at89c52: lock bit 3 write too long "
+            "(tGLGH: 1 of 1 lock bit 3 write, at 3.000000 s)\n");
+  sim::set_event_sink(nullptr);
+  sim::set_event_clock(nullptr);
 }
 
 }  // namespace
