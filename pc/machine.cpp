@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 
+#include "pc/machine_files.h"
 #include "sim/catalogue.h"
 #include "sim/clock.h"
 #include "sim/events.h"
@@ -44,6 +45,30 @@ uint64_t g_start_ns;
 // The time of a report: since the machine started.
 uint64_t machine_time_ns(void) { return sim::clock_now_ns() - g_start_ns; }
 
+// The chip file is looked at once a command is over: another file put at
+// its name is said once.
+bool g_chip_said;
+
+void check_chip_file(void) {
+  char error[1200];
+  if (g_card_used && the_card().device() && !g_chip_said &&
+      !the_card().device()->state_at_its_name(error, sizeof error)) {
+    g_chip_said = true;
+    files_fail(error);
+  }
+}
+
+// A register write is an id-port write and then one to the data port two
+// above it: the base of the last one, -1 before any.
+int g_register_base = -1;
+int g_last_out = -1;
+
+void note_out(uint16_t port) {
+  if (g_last_out >= 0 && port == g_last_out + 2)
+    g_register_base = g_last_out;
+  g_last_out = port;
+}
+
 void trace(const char *dir, uint16_t port, uint8_t value) {
   if (g_trace)
     fprintf(g_trace, "%s %04x %02x\n", dir, port, value);
@@ -54,6 +79,7 @@ void trace(const char *dir, uint16_t port, uint8_t value) {
 bool machine_open(const char *program, const settings &s, const port_io *ports,
                   char *error, size_t size) {
   g_settings = s;
+  files_start(program);
   if (s.card == CARD_PORTS) {
     if (!ports) {
       snprintf(error, size,
@@ -62,18 +88,44 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
     }
     g_ports = *ports;
   }
+  if (s.card != CARD_VIRTUAL && s.vcd) {
+    snprintf(error, size,
+             "ALL03_VCD=%s: only the virtual card (ALL03_CARD=virtual) can "
+             "show its socket",
+             s.vcd);
+    return false;
+  }
+  // Two names of one file are refused before anything is opened.
+  const char *const vars[] = {"ALL03_CHIP_FILE", "ALL03_TRACE", "ALL03_VCD",
+                              "ALL03_SIM_LOG"};
+  const char *const names[] = {s.card == CARD_VIRTUAL ? s.chip_file : nullptr,
+                               s.trace, s.vcd, s.sim_log};
+  if (!files_distinct(vars, names, 4, error, size))
+    return false;
   sim::clock_start(s.virtual_clock);
   g_start_ns = sim::clock_now_ns();
   g_answers_left = s.fault.flaky_after;
-  if (!sim::report_log_open(program, s.sim_log, error, size))
-    return false;
   sim::set_event_clock(machine_time_ns);
-  // The chip first: a state file that cannot serve stops the machine before
+  // The chip first: a chip file that cannot serve stops the machine before
   // anything is written.
+  sim::socket_device *chip = nullptr;
   if (s.card == CARD_VIRTUAL) {
-    sim::socket_device *chip;
     if (!sim::make_chip(s.chip, s.chip_file, &chip, error, size))
       return false;
+    if (chip && s.chip_file)
+      files_note("ALL03_CHIP_FILE", s.chip_file);
+  }
+  FILE *log = nullptr, *vcd = nullptr;
+  if (s.sim_log &&
+      !(log = files_open_output("ALL03_SIM_LOG", s.sim_log, error, size)))
+    return false;
+  if (s.vcd && !(vcd = files_open_output("ALL03_VCD", s.vcd, error, size)))
+    return false;
+  if (s.trace &&
+      !(g_trace = files_open_output("ALL03_TRACE", s.trace, error, size)))
+    return false;
+  sim::report_log_open(program, log);
+  if (s.card == CARD_VIRTUAL) {
     sim::set_event_sink(sim::report_log_event);
     if (chip)
       chip->set_faults(s.fault.busy, s.fault.bad_cell);
@@ -82,21 +134,8 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
     the_card().set_time(sim::clock_now_ns());
     the_card().plug(chip);
     g_card_used = true;
-    if (s.vcd && !sim::vcd_open(s.vcd, the_card(), error, size))
-      return false;
-  } else if (s.vcd) {
-    snprintf(error, size,
-             "ALL03_VCD=%s: only the virtual card (ALL03_CARD=virtual) can "
-             "show its socket",
-             s.vcd);
-    return false;
-  }
-  if (s.trace) {
-    g_trace = fopen(s.trace, "w");
-    if (!g_trace) {
-      snprintf(error, size, "ALL03_TRACE=%s: cannot create the file", s.trace);
-      return false;
-    }
+    if (vcd)
+      sim::vcd_open(vcd, the_card());
   }
   return true;
 }
@@ -115,6 +154,7 @@ void machine_out(uint16_t port, uint8_t value) {
     if (sim::vcd_active())
       sim::vcd_sample(the_card(), machine_time_ns());
   }
+  note_out(port);
   trace("out", port, value);
 }
 
@@ -132,11 +172,14 @@ uint8_t machine_in(uint16_t port) {
     if (sim::vcd_active())
       sim::vcd_sample(the_card(), machine_time_ns());
   }
+  g_last_out = -1;
   trace("in", port, v);
   return v;
 }
 
-// A key is awaited: the command is over, and its reports are written.
+// A key is awaited: the command is over, and its reports are written. The
+// machine's files are looked at: what could not be written, a chip file
+// that is no longer at its name.
 void machine_key_wait(void) {
   if (g_card_used && !the_card().socket_dead()) {
     char state[1024];
@@ -145,20 +188,29 @@ void machine_key_wait(void) {
                 "socket live while waiting for a key:\n%s", state);
   }
   sim::report_log_flush();
+  files_flush();
+  check_chip_file();
 }
 
 void machine_close(void) {
-  if (g_card_used && the_card().device())
-    the_card().device()->save_state();
+  if (g_card_used && the_card().device()) {
+    char error[1200];
+    if (!the_card().device()->close_state(error, sizeof error) && !g_chip_said)
+      files_fail(error);
+    g_chip_said = true;
+  }
   sim::report_log_close();
   sim::vcd_close();
-  if (g_trace) {
-    fclose(g_trace);
-    g_trace = nullptr;
-  }
+  g_trace = nullptr;
+  files_close();
 }
 
+bool machine_failed(void) { return files_failed(); }
+
+bool machine_file(const char *name) { return files_hold(name); }
+
 uint64_t machine_accesses(void) { return g_accesses; }
+int machine_register_base(void) { return g_register_base; }
 const settings &machine_settings(void) { return g_settings; }
 sim::card *machine_card(void) { return g_card_used ? &the_card() : nullptr; }
 

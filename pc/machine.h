@@ -34,15 +34,26 @@ void machine_out(uint16_t port, uint8_t value);
 uint8_t machine_in(uint16_t port);
 
 // The program waits for a key: a live socket would leave a chip powered
-// while the user may pull it, which is reported as damage.
+// while the user may pull it, which is reported as damage. The reports of
+// the command are written and the machine's files looked at.
 void machine_key_wait(void);
 
-// The chip keeps its memories (ALL03_CHIP_FILE) and the trace is complete.
-// Safe to call more than once.
+// The chip file let go (the chip's memories are in it already), the trace,
+// the waveform and the reports complete and closed; what failed is said on
+// standard error. Safe to call more than once.
 void machine_close(void);
+// A file of the machine failed during the run (said when it did): the run
+// ends with status 2.
+bool machine_failed(void);
+// The name names one of the machine's own files, which no image file may
+// be.
+bool machine_file(const char *name);
 
 // Port accesses made since the machine opened.
 uint64_t machine_accesses(void);
+// The base address of the last register write (an id-port write, then a
+// write to the data port two above it); -1 before any.
+int machine_register_base(void);
 
 const settings &machine_settings(void);
 sim::card *machine_card(void);  // null unless the virtual card is in use

@@ -1,6 +1,7 @@
 // Image files on Linux: what a name is, found with stat so that nothing
 // blocks on a FIFO, and the new file of a save, beside the file it
 // replaces (or beside a link's target), moved into place with rename.
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "pc/machine.h"
 #include "platform/host/file_syscalls.h"
 #include "platform/platform.h"
 
@@ -33,12 +35,20 @@ int plat_file_kind(const char *name) {
   struct stat st;
   if (g_sys->stat(name, &st) != 0)
     return PLAT_FILE_NONE;
+  if (pc::machine_file(name))
+    return PLAT_FILE_OTHER;
   if (S_ISREG(st.st_mode))
     return PLAT_FILE_REGULAR;
   return named_on_purpose(st) ? PLAT_FILE_DEVICE : PLAT_FILE_OTHER;
 }
 
+// The machine's own files (the chip file, the trace, the waveform, the
+// reports) are no image files: a load or a save of one fails as an open.
 FILE *plat_fopen(const char *name, const char *mode) {
+  if (pc::machine_file(name)) {
+    errno = EBUSY;
+    return nullptr;
+  }
   return g_sys->fopen(name, mode);
 }
 
