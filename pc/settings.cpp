@@ -17,6 +17,37 @@ bool fail(char *error, size_t size, const char *fmt, const char *var,
   return false;
 }
 
+// A fault that could never act is refused: the virtual card's faults with
+// another card, a chip's without a chip, a bad cell outside its flash.
+// (The stuck pins are the socket's 40, which the fault list checks.)
+bool faults_can_act(const settings &s, char *error, size_t size) {
+  const faults &f = s.fault;
+  bool any = f.busy || f.stuck_low || f.stuck_high || f.bad_cell >= 0 ||
+             f.flaky_after >= 0;
+  if (any && s.card != CARD_VIRTUAL) {
+    snprintf(error, size,
+             "ALL03_FAULT: faults are put into the virtual card "
+             "(ALL03_CARD=virtual) only");
+    return false;
+  }
+  unsigned cells = sim::chip_flash_bytes(s.chip);
+  if ((f.busy || f.bad_cell >= 0) && cells == 0) {
+    snprintf(error, size,
+             "ALL03_FAULT=...%s...: no chip in the socket (ALL03_CHIP=%s) to "
+             "have it",
+             f.busy ? "busy" : "bad-cell", s.chip);
+    return false;
+  }
+  if (f.bad_cell >= (long)cells) {
+    snprintf(error, size,
+             "ALL03_FAULT=...bad-cell:%ld...: outside the %s's flash, which "
+             "holds bytes 0 to %u (0x%x)",
+             f.bad_cell, s.chip, cells - 1, cells - 1);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
@@ -79,7 +110,8 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
     s->chip = v;
   }
 
-  if (!parse_faults(getenv_fn("ALL03_FAULT"), &s->fault, error, size))
+  if (!parse_faults(getenv_fn("ALL03_FAULT"), &s->fault, error, size) ||
+      !faults_can_act(*s, error, size))
     return false;
 
   // The settings that name a file.

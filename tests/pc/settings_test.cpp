@@ -102,7 +102,7 @@ TEST(Settings, FaultsPutIn) {
   ASSERT_TRUE(parse({{"ALL03_FAULT",
                       "busy,stuck-low:1,stuck-high:40,bad-cell:0x1f,"
                       "flaky-card:300,stuck-low:12"}},
-                    &cfg, &error))
+                    &cfg, &error, "avrprog"))
       << error;
   EXPECT_TRUE(cfg.fault.busy);
   EXPECT_EQ(cfg.fault.stuck_low, (1ull << 0) | (1ull << 11));
@@ -115,9 +115,58 @@ TEST(Settings, FaultsPutIn) {
         "stuck-low:3,stuck-high:3", "stuck-low: 5", "stuck-low:+5",
         "bad-cell:0x", "bad-cell:0x1g", "flaky-card:9999999999",
         "stuck-low:5 "}) {
-    EXPECT_FALSE(parse({{"ALL03_FAULT", bad}}, &cfg, &error)) << bad;
+    EXPECT_FALSE(parse({{"ALL03_FAULT", bad}}, &cfg, &error, "avrprog")) << bad;
     EXPECT_NE(error.find("ALL03_FAULT"), std::string::npos) << error;
   }
+}
+
+// A fault that could never act is refused: a cell past the chip's flash,
+// a chip's fault with no chip, any fault without the virtual card.
+TEST(Settings, FaultsThatCouldNeverActAreRefused) {
+  const struct {
+    std::map<std::string, std::string> env;
+    const char *program, *message;
+  } cases[] = {
+      {{{"ALL03_FAULT", "bad-cell:8192"}},
+       "avrprog",
+       "bad-cell:8192...: outside the at90s8515's flash, which holds bytes "
+       "0 to 8191 (0x1fff)"},
+      {{{"ALL03_FAULT", "bad-cell:0x1000"}, {"ALL03_CHIP", "at89c51"}},
+       "mcsprog",
+       "outside the at89c51's flash"},
+      {{{"ALL03_FAULT", "bad-cell:20480"}, {"ALL03_CHIP", "at89c55"}},
+       "mcsprog",
+       "outside the at89c55's flash"},
+      {{{"ALL03_FAULT", "busy"}, {"ALL03_CHIP", "none"}},
+       "avrprog",
+       "no chip in the socket (ALL03_CHIP=none)"},
+      {{{"ALL03_FAULT", "bad-cell:1"}, {"ALL03_CHIP", "none"}},
+       "mcsprog",
+       "no chip in the socket"},
+      {{{"ALL03_FAULT", "stuck-low:3"}, {"ALL03_CARD", "none"}},
+       "avrprog",
+       "the virtual card (ALL03_CARD=virtual) only"},
+      {{{"ALL03_FAULT", "flaky-card:9"}, {"ALL03_CARD", "ports"}},
+       "avrprog",
+       "the virtual card (ALL03_CARD=virtual) only"},
+  };
+  for (const auto &c : cases) {
+    pc::settings cfg;
+    std::string error;
+    EXPECT_FALSE(parse(c.env, &cfg, &error, c.program)) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(error.find("ALL03_FAULT"), 0u) << error;
+  }
+  // The last cell of each chip is its own.
+  pc::settings cfg;
+  std::string error;
+  EXPECT_TRUE(
+      parse({{"ALL03_FAULT", "bad-cell:0x1fff"}}, &cfg, &error, "avrprog"))
+      << error;
+  EXPECT_TRUE(
+      parse({{"ALL03_FAULT", "bad-cell:20479"}, {"ALL03_CHIP", "at89c55"}},
+            &cfg, &error, "mcsprog"))
+      << error;
 }
 
 }  // namespace
