@@ -6,7 +6,10 @@
 static void real_outb(uint16_t port, uint8_t value) { outb(value, port); }
 static uint8_t real_inb(uint16_t port) { return inb(port); }
 
-static const struct port_syscalls kReal = {ioperm, real_outb, real_inb};
+// /run/lock: the system's folder for the locks of devices that programs
+// share, writable by every user.
+static const struct port_syscalls kReal = {ioperm, real_outb, real_inb,
+                                           "/run/lock"};
 static const struct port_syscalls *g_calls = &kReal;
 
 const struct port_syscalls *host_port_syscalls(void) { return g_calls; }

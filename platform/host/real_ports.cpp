@@ -1,9 +1,13 @@
-// Port permission for the real card and the privileges given up after it.
+// Port permission for the real card and the privileges given up after it;
+// before both, the locks that keep a second program off the card's ports.
 #include "platform/host/real_ports.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,6 +46,43 @@ static bool drop_privileges(char *error, size_t size) {
   return true;
 }
 
+// One program drives the card: a lock for each port it may select, held
+// for the whole run and let go by the kernel however the process ends. Every
+// port of the base-address editor's list is among them, since the program
+// may move to any of those bases at any time (menu 6): a second program is
+// refused even when it starts at another base. flock needs only a read, so
+// that a lock file another user made serves as well.
+static bool lock_port(const char *dir, uint16_t port, char *error,
+                      size_t size) {
+  char path[512];
+  snprintf(path, sizeof path, "%s/all03-port-%04x.lock", dir, port);
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == ENOENT) {
+    fd = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno == EEXIST)
+      fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  }
+  if (fd < 0) {
+    snprintf(error, size,
+             "ALL03_CARD=ports: cannot make the lock %s (%s) that keeps other "
+             "programs off the card; stopping",
+             path, strerror(errno));
+    return false;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    bool held = errno == EWOULDBLOCK;
+    snprintf(error, size,
+             held ? "ALL03_CARD=ports: I/O port %04x is in use by another "
+                    "program (it holds %s): one program at a time drives the "
+                    "card"
+                  : "ALL03_CARD=ports: cannot lock %04x (%s); stopping",
+             port, held ? path : strerror(errno));
+    close(fd);
+    return false;
+  }
+  return true;  // the descriptor stays open: the lock lasts the run
+}
+
 bool real_ports_open(int argc, char *const *argv, const plat_program *program,
                      char *error, size_t size) {
   uint16_t ports[MAX_PORTS];
@@ -49,6 +90,9 @@ bool real_ports_open(int argc, char *const *argv, const plat_program *program,
               ? program->card_ports(argc, argv, ports, MAX_PORTS)
               : 0;
   const struct port_syscalls *sys = host_port_syscalls();
+  for (int i = 0; i < n; i++)
+    if (!lock_port(sys->lock_dir, ports[i], error, size))
+      return false;
   for (int i = 0; i < n; i++) {
     if (sys->ioperm(ports[i], 1, 1) != 0) {
       snprintf(error, size,

@@ -1,14 +1,24 @@
-// avrprog with the port system calls replaced by logging ones, for the
-// tests of ALL03_CARD=ports: nothing reaches a real port. Every call is logged
+// avrprog (mcsprog where FAKESYS_MCSPROG is defined) with the port system
+// calls replaced by logging ones, for the tests of ALL03_CARD=ports:
+// nothing reaches a real port. Every call is logged
 // to the file named by ALL03_FAKE_SYSCALLS_LOG, with the process's user and
 // group ids and effective capabilities at that moment; ALL03_FAKE_IOPERM=deny
-// refuses every port, =deny:PPPP one port.
+// refuses every port, =deny:PPPP one port. The ports' locks lie in the
+// folder ALL03_FAKE_LOCK_DIR names, or in the working folder.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#ifdef FAKESYS_MCSPROG
+#include "mcsprog/mcsprog.h"
+#define THE_PROGRAM mcsprog
+#define THE_PLATFORM mcsprog_platform
+#else
 #include "avrprog/avrprog.h"
+#define THE_PROGRAM avrprog
+#define THE_PLATFORM avrprog_platform
+#endif
 #include "platform/host/port_syscalls.h"
 #include "platform/platform.h"
 #include "support/program_start.h"
@@ -67,10 +77,11 @@ static uint8_t fake_inb(uint16_t port) {
   return 0xFF;  // nothing answers
 }
 
-static const struct port_syscalls kFake = {fake_ioperm, fake_outb, fake_inb};
-
 int main(int argc, char **argv) {
-  host_set_port_syscalls(&kFake);
-  plat_start(argc, argv, &avrprog_platform);
-  return run_program(&avrprog, argc, argv);
+  const char *locks = getenv("ALL03_FAKE_LOCK_DIR");
+  static const struct port_syscalls fake = {fake_ioperm, fake_outb, fake_inb,
+                                            locks ? locks : "."};
+  host_set_port_syscalls(&fake);
+  plat_start(argc, argv, &THE_PLATFORM);
+  return run_program(&THE_PROGRAM, argc, argv);
 }
