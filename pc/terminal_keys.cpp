@@ -141,6 +141,19 @@ void terminal_close(struct terminal *t) {
   }
 }
 
+static bool in_foreground(void) { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+void terminal_suspend(struct terminal *t) {
+  if (t->saved && in_foreground())
+    terminal_close(t);
+  t->saved = false;
+}
+
+void terminal_resume(struct terminal *t) {
+  if (t->tty_in && in_foreground())
+    t->saved = key_mode(&t->found);
+}
+
 int terminal_key(struct terminal *t, byte_source next_byte) {
   if (!t->tty_in)
     return next_byte(-1);

@@ -41,6 +41,12 @@ struct terminal {
 void terminal_open(struct terminal *t);
 // The terminal modes as they were found.
 void terminal_close(struct terminal *t);
+// Before the process stops: the modes as they were found, where the
+// process has the terminal (in the background the shell has it, with its
+// own modes). When it goes on, key mode again where it has the terminal;
+// keys read ahead are kept.
+void terminal_suspend(struct terminal *t);
+void terminal_resume(struct terminal *t);
 // The next key byte: decoded from a terminal, byte for byte from anything
 // else; -1 when input has ended.
 int terminal_key(struct terminal *t, byte_source next_byte);

@@ -58,6 +58,13 @@ void loop_unit(void);
 // platform changed first.
 void plat_exit(int status);
 
+// True when, since the program last got a key, the platform took the
+// socket away on its own: the process was stopped (Linux job control) and
+// the socket made idle first. The command under way has lost the chip:
+// its further port writes reach nothing until the next key, and it must
+// stop and say so. Always false on DOS, which stops no program.
+bool plat_socket_taken(void);
+
 // What a name given for an image file names.
 enum plat_file_kind {
   PLAT_FILE_NONE,     // nothing yet

@@ -16,6 +16,8 @@ void console_open(void) {
 }
 
 void console_close(void) { pc::terminal_close(&g_term); }
+void console_suspend(void) { pc::terminal_suspend(&g_term); }
+void console_resume(void) { pc::terminal_resume(&g_term); }
 
 static int next_byte(int wait_ms) {
   int c = pc::stdin_byte(wait_ms, host_check_signals);
@@ -39,14 +41,17 @@ static int redirected_key(void) {
   }
 }
 
+// A key ends whatever a stop cut short: from now on the program drives
+// the socket again.
 int con_getch(void) {
   if (!g_term.keys.pending_count) {
     pc::machine_key_wait();
     fflush(stdout);
   }
-  if (!g_term.tty_in)
-    return redirected_key();
-  return pc::terminal_key(&g_term, next_byte);
+  int c =
+      g_term.tty_in ? pc::terminal_key(&g_term, next_byte) : redirected_key();
+  host_key_taken();
+  return c;
 }
 
 // A terminal's erase leaves the cursor where it was; the DOS console

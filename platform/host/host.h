@@ -13,6 +13,10 @@ void host_make_idle(void);
 // The terminal as the program's console, and back as it was found.
 void console_open(void);
 void console_close(void);
+// Around a stop: the terminal's modes given back (when the program has the
+// terminal), and key mode again when it goes on.
+void console_suspend(void);
+void console_resume(void);
 
 // The signals that end the program cleanly, and back as they were found.
 void signals_setup(void);
@@ -21,6 +25,12 @@ void signals_restore(void);
 // idle, chip state kept, terminal and signals restored, then the signal
 // ends the program.
 void host_check_signals(void);
+
+// The socket was idled for a stop during the command under way: its port
+// writes are dropped until the program gets its next key, which
+// host_key_taken tells.
+bool host_socket_taken(void);
+void host_key_taken(void);
 
 // Ends the program from anywhere: socket idle, chip state kept, terminal and
 // signals restored, why on standard error (when given), then the status.

@@ -1,11 +1,15 @@
 // The card's ports: every access goes to the virtual machine's bus, which
-// serves it by the card in force and writes the trace.
+// serves it by the card in force and writes the trace. After a stop took
+// the socket, nothing of the command cut short drives it: its writes are
+// dropped until the next key.
 #include "pc/machine.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
 
 void port_out(uint16_t port, uint8_t value) {
   host_check_signals();
+  if (host_socket_taken())
+    return;
   pc::machine_out(port, value);
 }
 

@@ -5,7 +5,13 @@
 // found; the signal then ends the program as the sender expects. A signal
 // sent from outside is acted on at the next port access, pass of the delay
 // loop or tenth of a second of a key wait; a fault (the program cannot go
-// on) is acted on in its handler, the socket idled first.
+// on) is acted on in its handler, the socket idled first. A stop (Ctrl-Z,
+// or a terminal read or mode change from the background) idles the socket
+// and gives the terminal back before the process stops, and takes the
+// terminal again when it goes on; the command it cut short learns it from
+// plat_socket_taken, and nothing drives the socket until the next key.
+// A write past the file-size limit fails (and is said as such) rather than
+// ending the program.
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,18 +29,33 @@ static const int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGXFSZ,
                                   SIGVTALRM, SIGPROF, SIGINT,  SIGQUIT};
 static const int kBreakSignals[] = {SIGINT, SIGQUIT};
 static const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals that stop a process by default, SIGSTOP apart, which cannot
+// be caught.
+static const int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 enum {
   END_COUNT = sizeof kEndSignals / sizeof kEndSignals[0],
-  FAULT_COUNT = sizeof kFaultSignals / sizeof kFaultSignals[0]
+  FAULT_COUNT = sizeof kFaultSignals / sizeof kFaultSignals[0],
+  STOP_COUNT = sizeof kStopSignals / sizeof kStopSignals[0]
 };
 
-static struct sigaction g_found_end[END_COUNT], g_found_fault[FAULT_COUNT];
+static struct sigaction g_found_end[END_COUNT], g_found_fault[FAULT_COUNT],
+    g_found_stop[STOP_COUNT];
 static bool g_saved, g_break_off;
-static volatile sig_atomic_t g_signal;
-static volatile sig_atomic_t g_leaving;
+static volatile sig_atomic_t g_signal, g_stop;
+static volatile sig_atomic_t g_leaving, g_stopping;
+// The socket was idled for a stop: the command under way lost it.
+static bool g_socket_taken;
 
-static void on_end_signal(int sig) { g_signal = sig; }
+// SIGXFSZ that a write of this process caused (the kernel sends it as the
+// process itself): the write fails, and the failure is said.
+static void on_end_signal(int sig, siginfo_t *info, void *) {
+  if (sig == SIGXFSZ && info->si_code == SI_USER && info->si_pid == getpid())
+    return;
+  g_signal = sig;
+}
+
+static void on_stop_signal(int sig) { g_stop = sig; }
 
 static void restore_all(void) {
   console_close();
@@ -65,10 +86,22 @@ static void on_fault(int sig, siginfo_t *info, void *) {
   raise(sig);
 }
 
+// A file of the machine that failed makes the status 2, whatever the run
+// would have ended with.
+static int final_status(int status) {
+  return pc::machine_failed() ? 2 : status;
+}
+
 static void at_exit(void) {
-  if (!g_leaving)
+  if (!g_leaving) {
+    g_leaving = 1;
     pc::machine_close();
+  }
   restore_all();
+  if (pc::machine_failed()) {
+    fflush(nullptr);
+    _exit(2);
+  }
 }
 
 static bool found_ignored(int i) {
@@ -83,6 +116,14 @@ static void set_handler(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &sa, nullptr);
 }
 
+static void set_end_handler(int sig) {
+  struct sigaction sa = {};
+  sa.sa_sigaction = on_end_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO;  // no SA_RESTART: a blocked key read returns
+  sigaction(sig, &sa, nullptr);
+}
+
 static void set_fault_handler(int sig) {
   struct sigaction sa = {};
   sa.sa_sigaction = on_fault;
@@ -94,14 +135,18 @@ static void set_fault_handler(int sig) {
 void signals_setup(void) {
   for (int i = 0; i < END_COUNT; i++) {
     sigaction(kEndSignals[i], nullptr, &g_found_end[i]);
-    // No SA_RESTART: a blocked key read returns at once. A signal found
-    // ignored (nohup, a background job) stays ignored.
+    // A signal found ignored (nohup, a background job) stays ignored.
     if (!found_ignored(i))
-      set_handler(kEndSignals[i], on_end_signal, 0);
+      set_end_handler(kEndSignals[i]);
   }
   for (int i = 0; i < FAULT_COUNT; i++) {
     sigaction(kFaultSignals[i], nullptr, &g_found_fault[i]);
     set_fault_handler(kFaultSignals[i]);
+  }
+  for (int i = 0; i < STOP_COUNT; i++) {
+    sigaction(kStopSignals[i], nullptr, &g_found_stop[i]);
+    if (g_found_stop[i].sa_handler != SIG_IGN)
+      set_handler(kStopSignals[i], on_stop_signal, 0);
   }
   g_saved = true;
   atexit(at_exit);
@@ -115,6 +160,8 @@ void signals_restore(void) {
     sigaction(kEndSignals[i], &g_found_end[i], nullptr);
   for (int i = 0; i < FAULT_COUNT; i++)
     sigaction(kFaultSignals[i], &g_found_fault[i], nullptr);
+  for (int i = 0; i < STOP_COUNT; i++)
+    sigaction(kStopSignals[i], &g_found_stop[i], nullptr);
   g_saved = false;
 }
 
@@ -139,7 +186,7 @@ void break_restore(void) {
     return;
   for (int i = 0; i < END_COUNT; i++)
     if (is_break_signal(kEndSignals[i]) && !found_ignored(i))
-      set_handler(kEndSignals[i], on_end_signal, 0);
+      set_end_handler(kEndSignals[i]);
   g_break_off = false;
 }
 
@@ -153,10 +200,30 @@ void host_shutdown(int status, const char *why) {
   if (why)
     fprintf(stderr, "%s: %s\n", host_program_name(), why);
   fflush(stdout);
-  _exit(status);
+  _exit(final_status(status));
+}
+
+// The socket idle and the terminal given back, then the stop the signal
+// asked for, by its default action; once the process goes on, the
+// terminal is taken again and the socket stays idle until the next key.
+static void stop_now(void) {
+  int sig = g_stop;
+  g_stop = 0;
+  g_stopping = 1;
+  host_make_idle();
+  g_socket_taken = true;
+  console_suspend();
+  fflush(stdout);
+  signal(sig, SIG_DFL);
+  raise(sig);
+  set_handler(sig, on_stop_signal, 0);
+  console_resume();
+  g_stopping = 0;
 }
 
 void host_check_signals(void) {
+  if (g_stop && !g_leaving && !g_stopping)
+    stop_now();
   if (!g_signal || g_leaving)
     return;
   int sig = g_signal;
@@ -170,5 +237,10 @@ void host_check_signals(void) {
   raise(sig);
   _exit(128 + sig);
 }
+
+bool host_socket_taken(void) { return g_socket_taken && !g_leaving; }
+void host_key_taken(void) { g_socket_taken = false; }
+
+bool plat_socket_taken(void) { return g_socket_taken; }
 
 void plat_exit(int status) { exit(status); }

@@ -1,12 +1,14 @@
-// Start-up of the host build, the first call of main: the settings are
-// read, the real card's ports granted (and every privilege given up) when
-// they are asked for, the machine set up, the terminal put into key mode
-// and the signals caught. A setting that is not understood ends the
-// program with status 2 before any port is touched.
+// Start-up of the host build, the first call of main: standard input,
+// output and error open, the settings read, the signals caught, the real
+// card's ports locked and granted (and every privilege given up) when they
+// are asked for, the machine set up and the terminal put into key mode. A
+// setting that is not understood, or a file or port that cannot serve,
+// ends the program with status 2 before any port is touched.
 #include <stdio.h>
 #include <stdlib.h>
 
 #include "pc/machine.h"
+#include "pc/machine_files.h"
 #include "pc/settings.h"
 #include "platform/host/host.h"
 #include "platform/host/real_ports.h"
@@ -32,10 +34,14 @@ static void stop(const char *error) {
 
 void plat_start(int argc, char **argv, const plat_program *program) {
   g_program = program;
-  char error[512];
+  pc::open_standard_files();
+  char error[1200];
   pc::settings s;
   if (!pc::parse_settings(program->name, env, &s, error, sizeof error))
     stop(error);
+  // Before any file is made: a write past a file-size limit then fails
+  // and is said, and a signal in the start-up ends it cleanly.
+  signals_setup();
   // Ports first, then no privilege is left when a user's file is opened.
   if (s.card == pc::CARD_PORTS &&
       !real_ports_open(argc, argv, program, error, sizeof error))
@@ -44,5 +50,4 @@ void plat_start(int argc, char **argv, const plat_program *program) {
   if (!pc::machine_open(program->name, s, &ports, error, sizeof error))
     stop(error);
   console_open();
-  signals_setup();
 }

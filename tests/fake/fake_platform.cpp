@@ -24,6 +24,8 @@ uint64_t g_now_ns = 0;
 int g_clears = 0, g_flushes = 0, g_disables = 0, g_restores = 0;
 bool g_break_off = false;
 jmp_buf *g_escape = nullptr;
+int g_take_after = 0;  // port writes until the socket is taken; 0: never
+bool g_taken = false, g_taking = false;
 int g_exit_status = 0;
 
 }  // namespace
@@ -40,7 +42,11 @@ void reset() {
   g_units = 0;
   g_clears = g_flushes = g_disables = g_restores = 0;
   g_break_off = false;
+  g_take_after = 0;
+  g_taken = false;
 }
+
+void take_socket_after(int writes) { g_take_after = writes; }
 
 void reset_to_idle() {
   reset();
@@ -119,7 +125,19 @@ using namespace fake;
 
 void plat_start(int, char **, const plat_program *) {}
 
+// The stop: the socket idled by the hardware layer's own routine first.
+static void take_socket(void) {
+  g_taking = true;
+  init_h();
+  g_taking = false;
+  g_taken = true;
+}
+
 void port_out(uint16_t port, uint8_t value) {
+  if (g_take_after > 0 && !g_taking && --g_take_after == 0)
+    take_socket();
+  if (g_taken)
+    return;
   g_trace.push_back({true, port, value});
   g_now_ns += sim::PORT_ACCESS_NS;
   if (g_card) {
@@ -143,6 +161,7 @@ uint8_t port_in(uint16_t port) {
 int32_t bios_ticks(void) { return g_tick_source ? g_tick_source() : g_ticks; }
 
 int con_getch(void) {
+  g_taken = false;
   if (g_key_hook)
     g_key_hook();
   if (g_key_pos >= g_keys.size()) {
@@ -178,6 +197,8 @@ void plat_exit(int status) {
   fprintf(stderr, "plat_exit(%d) outside fake::run\n", status);
   _Exit(99);
 }
+
+bool plat_socket_taken(void) { return g_taken; }
 
 // The host build's level codes.
 enum plat_sum plat_level_sum(void) { return PLAT_SUM_ROUNDED; }

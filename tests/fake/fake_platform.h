@@ -62,6 +62,12 @@ uint64_t loop_units();
 // at reset, so a chip's timers stay sound from one test to the next.
 uint64_t now_ns();
 
+// A stop as Linux job control makes one: after that many more port writes
+// the platform idles the socket (init_h) and takes it; the program's port
+// writes are dropped and plat_socket_taken is true until its next key.
+// 0: never.
+void take_socket_after(int writes);
+
 int clears();      // con_cleared calls
 int flushes();     // con_flush calls
 bool break_off();  // between break_disable and break_restore
