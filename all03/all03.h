@@ -124,7 +124,9 @@ void wr_led_good(int on);
 void wr_pin(int pin, int level);
 int rd_pin(int pin);
 // Reads the pin with rd_pin until it is high, at most readings times:
-// 0 when it was, 1 when it never was (at once for 0 readings).
+// 0 when it was, 1 when it never was (at once for 0 readings); 0 as soon as
+// the platform took the socket (plat_socket_taken), which has no chip left
+// to wait for.
 int wait_pin_high(int pin, uint32_t readings);
 void wr_vop_pin(int pin, int on);
 void wr_vhh_pin(int pin, int on);

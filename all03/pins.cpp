@@ -2,6 +2,7 @@
 // whole byte. Pin p is bit (p - 1) % 8 of bank (p - 1) / 8 in the logic,
 // Vop and Vhh registers; the Vcc and Vhh-c switches exist on a few pins.
 #include "all03/all03.h"
+#include "platform/platform.h"
 
 // Vcc switch of each pin: shadow element (0: id 0xED, 1: id 0xEE) and bit
 // mask; element -1 where the pin has none.
@@ -41,10 +42,12 @@ int rd_pin(int pin) {
   return (rd(ID_TTL + bank_of(pin)) & mask_of(pin)) ? 1 : 0;
 }
 
-// Each reading sets the pin's logic output high and reads its bank.
+// Each reading sets the pin's logic output high and reads its bank. A
+// socket that the platform took (plat_socket_taken) has no chip to wait
+// for: the wait ends at once, and the command stops at its next look.
 int wait_pin_high(int pin, uint32_t readings) {
   for (uint32_t n = 0; n < readings; n++)
-    if (rd_pin(pin))
+    if (rd_pin(pin) || plat_socket_taken())
       return 0;
   return 1;
 }

@@ -15,6 +15,7 @@ struct avr_pass {
   int (*step)(unsigned a);
   const char *count_line;  // printed with the count, or null
   const char *zero_line;   // printed instead when the count is 0, or null
+  const char *not_done;    // what the rest was not, when a stop cut it short
 };
 
 // The chip keeps the high address byte until the next one is loaded.
@@ -28,7 +29,7 @@ static void run_pass(const struct avr_pass *p) {
   begin_command(p->heading, p->action, p->command);
   run_memory_pass(p->addresses, ld_address, p->step);
   init_h();
-  print_pass_end(p->count_line, p->zero_line);
+  print_pass_end(p->count_line, p->zero_line, p->not_done);
 }
 
 // One byte at the loaded address: BS 0 the low byte of a flash word, or
@@ -116,14 +117,16 @@ static const struct avr_pass WRITE_FLASH = {.heading = "*** WRITE FLASH ***\n",
                                             .addresses = FLASH_WORDS,
                                             .step = write_flash_step,
                                             .count_line = NULL,
-                                            .zero_line = NULL};
+                                            .zero_line = NULL,
+                                            .not_done = "written"};
 static const struct avr_pass READ_FLASH = {.heading = "*** READ FLASH ***\n",
                                            .action = "READING...\n",
                                            .command = CMD_READ_FLASH,
                                            .addresses = FLASH_WORDS,
                                            .step = read_flash_step,
                                            .count_line = NULL,
-                                           .zero_line = NULL};
+                                           .zero_line = NULL,
+                                           .not_done = "read"};
 static const struct avr_pass BLANK_CHECK = {
     .heading = "*** BLANK CHECK FLASH ***\n",
     .action = "CHECKING...\n",
@@ -131,7 +134,8 @@ static const struct avr_pass BLANK_CHECK = {
     .addresses = FLASH_WORDS,
     .step = blank_check_step,
     .count_line = "Flash not blank! %d errors!\n",
-    .zero_line = "Flash is blank\n"};
+    .zero_line = "Flash is blank\n",
+    .not_done = "checked"};
 static const struct avr_pass VERIFY_FLASH = {
     .heading = "*** VERIFY FLASH ***\n",
     .action = "VERIFYING...\n",
@@ -139,7 +143,8 @@ static const struct avr_pass VERIFY_FLASH = {
     .addresses = FLASH_WORDS,
     .step = verify_flash_step,
     .count_line = "Errors: %d\n",
-    .zero_line = NULL};
+    .zero_line = NULL,
+    .not_done = "verified"};
 static const struct avr_pass WRITE_EEPROM = {
     .heading = "*** WRITE EEPROM ***\n",
     .action = "WRITING...\n",
@@ -147,14 +152,16 @@ static const struct avr_pass WRITE_EEPROM = {
     .addresses = EEPROM_BYTES,
     .step = write_eeprom_step,
     .count_line = NULL,
-    .zero_line = NULL};
+    .zero_line = NULL,
+    .not_done = "written"};
 static const struct avr_pass READ_EEPROM = {.heading = "*** READ EEPROM ***\n",
                                             .action = "READING...\n",
                                             .command = CMD_READ_EEPROM,
                                             .addresses = EEPROM_BYTES,
                                             .step = read_eeprom_step,
                                             .count_line = NULL,
-                                            .zero_line = NULL};
+                                            .zero_line = NULL,
+                                            .not_done = "read"};
 static const struct avr_pass BLANK_CHECK_EEPROM = {
     .heading = "*** BLANK CHECK EEPROM ***\n",
     .action = "CHECKING...\n",
@@ -162,7 +169,8 @@ static const struct avr_pass BLANK_CHECK_EEPROM = {
     .addresses = EEPROM_BYTES,
     .step = blank_check_eeprom_step,
     .count_line = "Eeprom not blank! %d errors!\n",
-    .zero_line = "Eeprom is blank\n"};
+    .zero_line = "Eeprom is blank\n",
+    .not_done = "checked"};
 // The EEPROM verify alone has an empty line under its heading.
 static const struct avr_pass VERIFY_EEPROM = {
     .heading = "*** VERIFY EEPROM ***\n\n",
@@ -171,7 +179,8 @@ static const struct avr_pass VERIFY_EEPROM = {
     .addresses = EEPROM_BYTES,
     .step = verify_eeprom_step,
     .count_line = "Errors: %d\n",
-    .zero_line = NULL};
+    .zero_line = NULL,
+    .not_done = "verified"};
 
 void write_flash(void) { run_pass(&WRITE_FLASH); }
 void read_flash(void) { run_pass(&READ_FLASH); }

@@ -5,6 +5,7 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
+#include "support/cut_short.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
 #include "support/sleep.h"
@@ -41,6 +42,8 @@ void read_lock_fuse(void) {
   wr_pin(PIN_BS, 1);
   int b = rd_chip_data();
   init_h();
+  if (command_cut_short())
+    return;
   lock_bit_1 = bit_set(b, RD_LOCK_1);
   lock_bit_2 = bit_set(b, RD_LOCK_2);
   spien = bit_set(b, RD_SPIEN);
@@ -76,7 +79,8 @@ void write_fuse(void) {
   ld_data(0, clear_if(clear_if(0xFF, FUSE_SPIEN, spien), FUSE_FSTRT, fstrt));
   wr_low_for(FUSE_WRITE_MS);
   init_h();
-  printf("OK\n");
+  if (!command_cut_short())
+    printf("OK\n");
 }
 
 // Timed by the ready signal, so it runs without a calibration too and
@@ -91,7 +95,8 @@ void write_lock(void) {
   if (wait_rdy())
     printf("\n\b* ALL03 Error - Timeout in writing lock bits!\n");
   init_h();
-  printf("OK\n");
+  if (!command_cut_short())
+    printf("OK\n");
 }
 
 // The heading opens with two asterisks, not three: the erase screen as
@@ -101,18 +106,24 @@ void erase(void) {
     return;
   wr_low_for(ERASE_MS);
   init_h();
-  printf("OK\n");
+  if (!command_cut_short())
+    printf("OK\n");
 }
 
 void read_signature(void) {
   begin_command("*** READ SIGNATURE ***\n", "READING...\n", CMD_READ_SIGNATURE);
+  uint8_t got[3];
   for (int i = 0; i < 3; i++) {
     ld_addr(0, i);
-    signature[i] = rd_chip_data();
+    got[i] = rd_chip_data();
   }
   init_h();
-  for (int i = 0; i < 3; i++)
+  if (command_cut_short())
+    return;
+  for (int i = 0; i < 3; i++) {
+    signature[i] = got[i];
     printf("Signature[%d]=%02x\n", i, signature[i]);
+  }
   printf("OK\n");
 }
 

@@ -4,6 +4,7 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
+#include "support/cut_short.h"
 #include "support/memory_pass.h"
 
 static const struct chip_command erase_command = {"*** CHIP ERASE ***\n\n",
@@ -20,7 +21,8 @@ void erase(void) {
   prime_rdy();
   pulse_nprog_x(10.0f);
   end_chip_command(&erase_command);
-  printf("OK\n");
+  if (!command_cut_short())
+    printf("OK\n");
 }
 
 // The passes over the model's range: program, read, blank check, verify.
@@ -31,6 +33,7 @@ struct flash_pass {
   int (*step)(unsigned a);  // a result other than 0 ends the pass
   const char *count_line;   // printed with the count, or null
   const char *zero_line;    // printed instead when the count is 0, or null
+  const char *not_done;     // what the rest was not, when a stop cut it short
 };
 
 static void run_pass(const struct flash_pass *p) {
@@ -39,7 +42,7 @@ static void run_pass(const struct flash_pass *p) {
   wr_fpm(p->mode);
   run_memory_pass(max_flash_addr, NULL, p->step);
   end_chip_command(&p->command);
-  print_pass_end(p->count_line, p->zero_line);
+  print_pass_end(p->count_line, p->zero_line, p->not_done);
 }
 
 // Bytes of 0xFF are the erased state and are not programmed.
@@ -84,25 +87,29 @@ static const struct flash_pass WRITE = {
     .mode = FPM_WRITE_FLASH,
     .step = write_step,
     .count_line = NULL,
-    .zero_line = NULL};
+    .zero_line = NULL,
+    .not_done = "written"};
 static const struct flash_pass READ = {
     .command = {"*** READ FLASH ***\n\n", "READING...\n", 0, 0},
     .mode = FPM_READ_FLASH,
     .step = read_step,
     .count_line = NULL,
-    .zero_line = NULL};
+    .zero_line = NULL,
+    .not_done = "read"};
 static const struct flash_pass BLANK_CHECK = {
     .command = {"*** BLANK CHECK ***\n\n", "CHECKING...\n", 0, 0},
     .mode = FPM_READ_FLASH,
     .step = blank_check_step,
     .count_line = "Flash not blank! %d errors!\n",
-    .zero_line = "Flash is blank\n"};
+    .zero_line = "Flash is blank\n",
+    .not_done = "checked"};
 static const struct flash_pass VERIFY = {
     .command = {"*** VERIFY ***\n\n", "VERIFYING...\n", 0, 0},
     .mode = FPM_READ_FLASH,
     .step = verify_step,
     .count_line = "Errors: %d\n",
-    .zero_line = NULL};
+    .zero_line = NULL,
+    .not_done = "verified"};
 
 void write(void) { run_pass(&WRITE); }
 void read(void) { run_pass(&READ); }
@@ -113,13 +120,18 @@ void read_signature(void) {
   if (!begin_chip_command(&signature_command))
     return;
   wr_fpm(FPM_READ_SIGNATURE);
+  uint8_t got[3];
   for (int i = 0; i < 3; i++) {
     wr_chip_address((uint16_t)(SIGNATURE_ADDRESS + i));
     prime_rdy();
-    signature[i] = rd_chip_data();
+    got[i] = rd_chip_data();
   }
   end_chip_command(&signature_command);
-  for (int i = 0; i < 3; i++)
+  if (command_cut_short())
+    return;
+  for (int i = 0; i < 3; i++) {
+    signature[i] = got[i];
     printf("Signature[%d]=%02x\n", i, signature[i]);
+  }
   printf("OK\n");
 }

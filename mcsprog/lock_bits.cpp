@@ -4,6 +4,7 @@
 
 #include "all03/all03.h"
 #include "mcsprog/mcsprog.h"
+#include "support/cut_short.h"
 #include "support/key_screen.h"
 #include "support/keys.h"
 
@@ -23,13 +24,16 @@ static const struct lock_bit lock_bits[] = {
 };
 
 // A time-out skips the lock bits that follow; "OK" ends the command all
-// the same, as after a flash write's time-out.
+// the same, as after a flash write's time-out. A stop skips them too, and
+// the command says it was cut short.
 void write_lock_bits(void) {
   if (!begin_chip_command(&lock_command))
     return;
   for (unsigned i = 0; i < sizeof lock_bits / sizeof lock_bits[0]; i++) {
     if (*lock_bits[i].wish != 0)
       continue;
+    if (socket_taken())
+      break;
     printf("%s", lock_bits[i].line);
     wr_fpm(lock_bits[i].mode);
     wr_chip_address(SIGNATURE_ADDRESS);
@@ -41,7 +45,8 @@ void write_lock_bits(void) {
     }
   }
   end_chip_command(&lock_command);
-  printf("OK\n");
+  if (!command_cut_short())
+    printf("OK\n");
 }
 
 void print_lock_bits(void) {
