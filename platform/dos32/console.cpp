@@ -17,8 +17,13 @@ void dos_console_start(void) {
     setvbuf(stdout, NULL, _IONBF, 0);
 }
 
+// Keys from a file come through service 3Fh, byte for byte as service 07h
+// gives them.
 int con_getch(void) {
   fflush(stdout);
+  int c = dos_file_key();
+  if (c >= 0)
+    return c;
   real_regs r = {};
   r.eax = DOS_KEY_NO_ECHO << 8;
   real_int(DOS_INT, &r);
