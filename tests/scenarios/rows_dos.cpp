@@ -37,8 +37,9 @@ std::vector<row> dos_rows() {
       r.files = {{f, image()}};
       r.keys = "2fla";
       r.status = 3;
-      // The machine, not the program, sees the input end.
-      r.says = {p + ": standard input ended; the machine is stopped"};
+      // Keys through a pipe are the machine's keyboard: the machine sees
+      // the input end, and leaves the socket idle as the host build does.
+      r.says = {p + ": standard input ended; the socket is left idle"};
       rows.push_back(r);
     }
   return rows;

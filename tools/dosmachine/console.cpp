@@ -15,7 +15,8 @@ namespace {
 pc::terminal g_term;
 
 // One byte of standard input; -1 at its end, -2 when wait_ms passed.
-int read_byte(int wait_ms) { return pc::stdin_byte(wait_ms, nullptr); }
+// A signal that ends the machine is acted on in the wait.
+int read_byte(int wait_ms) { return pc::stdin_byte(wait_ms, endings_look); }
 
 }  // namespace
 

@@ -106,6 +106,22 @@ void console_write(const char *data, size_t size);
 void fail(machine &m, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 
+// The ways the machine ends a program on its own, as the host build ends
+// (endings.cpp, idle_socket.cpp): the socket made idle by the machine, at
+// the base of the program's last register write.
+void idle_socket(machine &m);
+// The signals caught, once the program is loaded.
+void endings_setup(machine &m);
+// A signal that arrived ends the machine cleanly now (the break keys'
+// signals not while the program's own handlers are on their vectors).
+void endings_check(machine &m);
+// The same from a key wait.
+void endings_look(void);
+// The input ended where a key was wanted: socket idle, said, status 3.
+void input_ended(machine &m);
+// The status the machine ends with: 2 when one of its files failed.
+int final_status(machine &m);
+
 }  // namespace dosm
 
 #endif

@@ -108,15 +108,8 @@ void ctrl_c(machine &m) {
 void key_input(machine &m, bool check_break) {
   pc::machine_key_wait();
   int c = console_key();
-  if (c < 0) {
-    fprintf(stderr, "%s: standard input ended; the machine is stopped\n",
-            m.program.c_str());
-    m.status = 3;
-    m.running = false;
-    m.input_ended = true;
-    uc_emu_stop(m.uc);
-    return;
-  }
+  if (c < 0)
+    return input_ended(m);
   if (check_break && c == 3) {
     ctrl_c(m);
     return;
@@ -265,15 +258,24 @@ void seek_file(machine &m) {
   ok(m, (uint16_t)at);
 }
 
+// Keys that another program types, through a pipe, come from the
+// machine's keyboard; a file given as standard input is a file to DOS.
+bool keyboard_pipe() {
+  struct stat st;
+  return fstat(STDIN_FILENO, &st) == 0 &&
+         (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
 // IOCTL 00h: device information. The console's handles are character
-// devices; a redirected handle is a file, as DOS reports it.
+// devices, standard input too when keys come through a pipe; a
+// redirected handle is a file, as DOS reports it.
 void device_info(machine &m) {
   uint16_t h = reg16(m, UC_X86_REG_BX);
   int fd = host_fd(h);
   if (fd < 0)
     return error(m, ERR_HANDLE);
   uint16_t info = 0;
-  if (h <= 4 && (h > 2 || isatty(fd)))
+  if (h <= 4 && (h > 2 || isatty(fd) || (h == 0 && keyboard_pipe())))
     info = h == 0 ? DEVICE_CONSOLE_IN
                   : (h <= 2 ? DEVICE_CONSOLE_OUT : DEVICE_OTHER);
   set_reg16(m, UC_X86_REG_DX, info);
@@ -311,6 +313,8 @@ void int21(machine &m) {
     case 0x3E:
       return close_file(m);
     case 0x3F:
+      if (reg16(m, UC_X86_REG_BX) == 0)  // keys from a file: a key wait
+        pc::machine_key_wait();
       return read_file(m);
     case 0x41:
       return delete_file(m);

@@ -5,7 +5,9 @@
 // shows the program an older CPU than the 386 (cpu_model.cpp). The exit
 // status is the program's; 125 when the machine stopped it (an unknown
 // service, a CPU fault, a break vector left pointing into the ended
-// program, or a DPMI client that kept what the host gave it).
+// program, or a DPMI client that kept what the host gave it); 2 when a
+// file of the machine failed; 3 when its input ended; a signal ends it as
+// it ends the host build (endings.cpp).
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "pc/machine.h"
+#include "pc/machine_files.h"
 #include "pc/settings.h"
 #include "sim/clock.h"
 #include "tools/dosmachine/dos_machine.h"
@@ -66,12 +69,6 @@ void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
 }
 
 const char *env(const char *name) { return getenv(name); }
-
-void on_signal(int sig) {
-  console_restore();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
 
 std::string program_name(const std::string &exe) {
   std::string n = exe.substr(exe.find_last_of('/') + 1);
@@ -226,6 +223,7 @@ int run(int argc, char **argv) {
   if (map.empty())
     map = default_map(exe);
 
+  pc::open_standard_files();
   machine m;
   m.program = program_name(exe);
   std::string error;
@@ -262,6 +260,9 @@ int run(int argc, char **argv) {
     m.loop_unit = linear(m.at.cs, offset);
     m.loop_unit_offset = offset;
   }
+  // Before the machine's files are made: a write past a file-size limit
+  // then fails and is said.
+  endings_setup(m);
   // No real card's ports here: ALL03_CARD=ports is refused.
   if (!pc::machine_open(m.program.c_str(), settings, nullptr, text,
                         sizeof text)) {
@@ -274,9 +275,8 @@ int run(int argc, char **argv) {
   m.dos_break = get_vector(m, 0x23);
 
   console_setup();
-  signal(SIGTERM, on_signal);
-  signal(SIGHUP, on_signal);
   start_cpu(m);
+  endings_check(m);
   console_restore();
   pc::machine_close();
 
@@ -295,7 +295,7 @@ int run(int argc, char **argv) {
     }
   }
   uc_close(m.uc);
-  return m.status;
+  return final_status(m);
 }
 
 }  // namespace dosm

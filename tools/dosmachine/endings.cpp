@@ -1,0 +1,144 @@
+// The ways the machine ends a program on its own, each as the host build
+// ends: a signal that ends a process and the end of its input. The socket
+// is made idle (idle_socket.cpp), the trace, the waveform, the reports and
+// the chip file completed and closed, the terminal put back; then the
+// signal ends the machine by its default action, as the sender expects, or
+// the input's end gives status 3. SIGINT and SIGQUIT are Ctrl-C and
+// Ctrl-Break: while the program's own handler is on INT 23h (INT 1Bh) they
+// are ignored, as the host build ignores them while its break keys are
+// off. A signal is acted on when the CPU has stopped (the handler stops
+// it), or in a key wait; a fault of the machine itself at once. A write
+// past the file-size limit fails and is said, as on the host.
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "pc/machine.h"
+#include "tools/dosmachine/dos_machine.h"
+
+namespace dosm {
+
+namespace {
+
+const int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGXFSZ,
+                           SIGXCPU,   SIGALRM, SIGUSR1, SIGUSR2,
+                           SIGVTALRM, SIGPROF, SIGINT,  SIGQUIT};
+const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The break keys and the vectors of their handlers.
+const struct {
+  int signal;
+  uint8_t vector;
+} kBreaks[] = {{SIGINT, 0x23}, {SIGQUIT, 0x1B}};
+
+machine *g_machine;
+uint32_t g_found_break[2];  // INT 23h and INT 1Bh as the program found them
+volatile sig_atomic_t g_signal;
+volatile sig_atomic_t g_leaving;
+
+bool is_break(int sig) { return sig == SIGINT || sig == SIGQUIT; }
+
+void on_end_signal(int sig, siginfo_t *info, void *) {
+  // A write of the machine past the file-size limit: it fails, and says so.
+  if (sig == SIGXFSZ && info->si_code == SI_USER && info->si_pid == getpid())
+    return;
+  g_signal = sig;
+  if (!is_break(sig) && g_machine && g_machine->uc)
+    uc_emu_stop(g_machine->uc);
+}
+
+// The machine cannot go on: the socket idle first, then what else can be
+// put right; the fault's default action ends it. Sent from outside, the
+// same signal ends the machine as the others do.
+void on_fault(int sig, siginfo_t *info, void *ctx) {
+  if (info->si_code <= 0 && info->si_pid != getpid())
+    return on_end_signal(sig, info, ctx);
+  if (!g_leaving && g_machine) {
+    g_leaving = 1;
+    idle_socket(*g_machine);
+    console_restore();
+    pc::machine_close();
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *),
+                  int flags) {
+  struct sigaction sa = {};
+  sa.sa_sigaction = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | flags;  // no SA_RESTART: a key wait returns
+  sigaction(sig, &sa, nullptr);
+}
+
+// A break key while the program's own handler is on its vector does not
+// end the program.
+bool break_kept_off(machine &m, int sig) {
+  for (int i = 0; i < 2; i++)
+    if (kBreaks[i].signal == sig)
+      return get_vector(m, kBreaks[i].vector) != g_found_break[i];
+  return false;
+}
+
+[[noreturn]] void end_by(machine &m, int sig) {
+  g_leaving = 1;
+  idle_socket(m);
+  pc::machine_close();
+  console_restore();
+  fflush(stdout);
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+}  // namespace
+
+void endings_setup(machine &m) {
+  g_machine = &m;
+  for (int i = 0; i < 2; i++)
+    g_found_break[i] = get_vector(m, kBreaks[i].vector);
+  for (int sig : kEndSignals) {
+    struct sigaction found;
+    sigaction(sig, nullptr, &found);
+    if (found.sa_handler != SIG_IGN)  // nohup's and the shell's stay
+      catch_signal(sig, on_end_signal, 0);
+  }
+  for (int sig : kFaultSignals)
+    catch_signal(sig, on_fault, SA_RESETHAND | SA_NODEFER);
+}
+
+void endings_check(machine &m) {
+  int sig = g_signal;
+  if (!sig || g_leaving)
+    return;
+  g_signal = 0;
+  if (break_kept_off(m, sig))
+    return;
+  end_by(m, sig);
+}
+
+void endings_look(void) {
+  if (g_machine)
+    endings_check(*g_machine);
+}
+
+void input_ended(machine &m) {
+  idle_socket(m);
+  fprintf(stderr, "%s: standard input ended; the socket is left idle\n",
+          m.program.c_str());
+  m.status = 3;
+  m.running = false;
+  m.input_ended = true;
+  uc_emu_stop(m.uc);
+}
+
+int final_status(machine &m) {
+  return pc::machine_failed() && m.status != MACHINE_FAULT ? 2 : m.status;
+}
+
+}  // namespace dosm
