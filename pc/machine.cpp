@@ -106,24 +106,27 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
   g_start_ns = sim::clock_now_ns();
   g_answers_left = s.fault.flaky_after;
   sim::set_event_clock(machine_time_ns);
-  // The chip first: a chip file that cannot serve stops the machine before
-  // anything is written.
-  sim::socket_device *chip = nullptr;
-  if (s.card == CARD_VIRTUAL) {
-    if (!sim::make_chip(s.chip, s.chip_file, &chip, error, size))
-      return false;
-    if (chip && s.chip_file)
-      files_note("ALL03_CHIP_FILE", s.chip_file);
-  }
+  // The outputs first, each known to be no other file of the machine once
+  // open, then the chip; a start that fails removes what it made.
   FILE *log = nullptr, *vcd = nullptr;
-  if (s.sim_log &&
-      !(log = files_open_output("ALL03_SIM_LOG", s.sim_log, error, size)))
+  sim::socket_device *chip = nullptr;
+  bool opened =
+      (!s.sim_log ||
+       (log = files_open_output("ALL03_SIM_LOG", s.sim_log, error, size))) &&
+      (!s.vcd || (vcd = files_open_output("ALL03_VCD", s.vcd, error, size))) &&
+      (!s.trace ||
+       (g_trace = files_open_output("ALL03_TRACE", s.trace, error, size))) &&
+      (s.card != CARD_VIRTUAL || !s.chip_file ||
+       files_other_than(s.chip_file, "ALL03_CHIP_FILE", error, size)) &&
+      (s.card != CARD_VIRTUAL ||
+       sim::make_chip(s.chip, s.chip_file, &chip, error, size));
+  if (!opened) {
+    g_trace = nullptr;
+    files_abandon();
     return false;
-  if (s.vcd && !(vcd = files_open_output("ALL03_VCD", s.vcd, error, size)))
-    return false;
-  if (s.trace &&
-      !(g_trace = files_open_output("ALL03_TRACE", s.trace, error, size)))
-    return false;
+  }
+  if (chip && s.chip_file)
+    files_note("ALL03_CHIP_FILE", s.chip_file);
   sim::report_log_open(program, log);
   if (s.card == CARD_VIRTUAL) {
     sim::set_event_sink(sim::report_log_event);
@@ -191,6 +194,8 @@ void machine_key_wait(void) {
   files_flush();
   check_chip_file();
 }
+
+void machine_flush(void) { files_flush(); }
 
 void machine_close(void) {
   if (g_card_used && the_card().device()) {

@@ -38,6 +38,10 @@ uint8_t machine_in(uint16_t port);
 // the command are written and the machine's files looked at.
 void machine_key_wait(void);
 
+// The trace, the waveform and the reports written out so far, as before
+// the process stops for a while.
+void machine_flush(void);
+
 // The chip file let go (the chip's memories are in it already), the trace,
 // the waveform and the reports complete and closed; what failed is said on
 // standard error. Safe to call more than once.

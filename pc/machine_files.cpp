@@ -22,6 +22,7 @@ struct machine_file {
   int fd;
   int error;  // the first write's errno that failed, or 0
   bool said;
+  bool created;  // by this run
 };
 
 const char *g_program = "all03";
@@ -154,7 +155,7 @@ FILE *files_open_output(const char *var, const char *path, char *error,
     return nullptr;
   }
   if (const machine_file *other = same_as(st)) {
-    snprintf(error, size, "%s=%s: the same file as %s=%s; it is left as it is",
+    snprintf(error, size, "%s=%s: the same file as %s=%s; neither is written",
              var, path, other->var, other->path);
     if (created)
       unlink(path);
@@ -175,6 +176,7 @@ FILE *files_open_output(const char *var, const char *path, char *error,
   f.dev = st.st_dev;
   f.ino = st.st_ino;
   f.fd = fd;
+  f.created = created;
   static const cookie_io_functions_t kWriter = {nullptr, write_out, nullptr,
                                                 close_out};
   f.stream = fopencookie(&f, "w", kWriter);
@@ -190,6 +192,16 @@ FILE *files_open_output(const char *var, const char *path, char *error,
 bool files_hold(const char *name) {
   struct stat st;
   return stat(name, &st) == 0 && same_as(st) != nullptr;
+}
+
+bool files_other_than(const char *name, const char *var, char *error,
+                      size_t size) {
+  struct stat st;
+  const machine_file *other = stat(name, &st) == 0 ? same_as(st) : nullptr;
+  if (other)
+    snprintf(error, size, "%s=%s: the same file as %s=%s; neither is written",
+             var, name, other->var, other->path);
+  return other == nullptr;
 }
 
 void files_flush(void) {
@@ -211,6 +223,19 @@ void files_close(void) {
     f.stream = nullptr;
     say_error(&f);
   }
+}
+
+void files_abandon(void) {
+  for (int i = 0; i < g_count; i++) {
+    machine_file &f = g_files[i];
+    if (!f.stream)
+      continue;
+    fclose(f.stream);
+    f.stream = nullptr;
+    if (f.created)
+      unlink(f.path);
+  }
+  g_count = 0;
 }
 
 void files_fail(const char *message) {

@@ -35,11 +35,18 @@ FILE *files_open_output(const char *var, const char *path, char *error,
                         size_t size);
 // The name names one of the machine's files.
 bool files_hold(const char *name);
+// False, with the message, when the name that var gives names one of the
+// machine's files.
+bool files_other_than(const char *name, const char *var, char *error,
+                      size_t size);
 // Every output pushed to its file; a file that could not be written since
 // the last look is said.
 void files_flush(void);
 // Every output closed, its last write and its close looked at.
 void files_close(void);
+// A start that failed: every output closed, and those this run made
+// removed, so that the refused start leaves the disk as it was.
+void files_abandon(void);
 // A file of the machine failed: the message on standard error under the
 // program's name, and the run's status becomes 2.
 void files_fail(const char *message);

@@ -203,15 +203,17 @@ void host_shutdown(int status, const char *why) {
   _exit(final_status(status));
 }
 
-// The socket idle and the terminal given back, then the stop the signal
-// asked for, by its default action; once the process goes on, the
-// terminal is taken again and the socket stays idle until the next key.
+// The socket idle, the machine's files up to date and the terminal given
+// back, then the stop the signal asked for, by its default action; once the
+// process goes on, the terminal is taken again and the socket stays idle until
+// the next key.
 static void stop_now(void) {
   int sig = g_stop;
   g_stop = 0;
   g_stopping = 1;
   host_make_idle();
   g_socket_taken = true;
+  pc::machine_flush();
   console_suspend();
   fflush(stdout);
   signal(sig, SIG_DFL);

@@ -117,6 +117,8 @@ void endings_setup(machine &m);
 void endings_check(machine &m);
 // The same from a key wait.
 void endings_look(void);
+// The program ended: the signal dispositions as they were found.
+void endings_close(void);
 // The input ended where a key was wanted: socket idle, said, status 3.
 void input_ended(machine &m);
 // The status the machine ends with: 2 when one of its files failed.

@@ -32,6 +32,8 @@ const struct {
 } kBreaks[] = {{SIGINT, 0x23}, {SIGQUIT, 0x1B}};
 
 machine *g_machine;
+struct sigaction g_found_end[sizeof kEndSignals / sizeof kEndSignals[0]];
+struct sigaction g_found_fault[sizeof kFaultSignals / sizeof kFaultSignals[0]];
 uint32_t g_found_break[2];  // INT 23h and INT 1Bh as the program found them
 volatile sig_atomic_t g_signal;
 volatile sig_atomic_t g_leaving;
@@ -81,11 +83,22 @@ bool break_kept_off(machine &m, int sig) {
   return false;
 }
 
+// The dispositions as they were found, then the signal's own default.
+void dispositions_back(void) {
+  int i = 0;
+  for (int sig : kEndSignals)
+    sigaction(sig, &g_found_end[i++], nullptr);
+  i = 0;
+  for (int sig : kFaultSignals)
+    sigaction(sig, &g_found_fault[i++], nullptr);
+}
+
 [[noreturn]] void end_by(machine &m, int sig) {
   g_leaving = 1;
   idle_socket(m);
   pc::machine_close();
   console_restore();
+  dispositions_back();
   fflush(stdout);
   signal(sig, SIG_DFL);
   sigset_t set;
@@ -102,14 +115,17 @@ void endings_setup(machine &m) {
   g_machine = &m;
   for (int i = 0; i < 2; i++)
     g_found_break[i] = get_vector(m, kBreaks[i].vector);
+  int i = 0;
   for (int sig : kEndSignals) {
-    struct sigaction found;
-    sigaction(sig, nullptr, &found);
-    if (found.sa_handler != SIG_IGN)  // nohup's and the shell's stay
+    sigaction(sig, nullptr, &g_found_end[i]);
+    if (g_found_end[i++].sa_handler != SIG_IGN)  // nohup's, the shell's
       catch_signal(sig, on_end_signal, 0);
   }
-  for (int sig : kFaultSignals)
+  i = 0;
+  for (int sig : kFaultSignals) {
+    sigaction(sig, nullptr, &g_found_fault[i++]);
     catch_signal(sig, on_fault, SA_RESETHAND | SA_NODEFER);
+  }
 }
 
 void endings_check(machine &m) {
@@ -120,6 +136,11 @@ void endings_check(machine &m) {
   if (break_kept_off(m, sig))
     return;
   end_by(m, sig);
+}
+
+void endings_close(void) {
+  g_leaving = 1;
+  dispositions_back();
 }
 
 void endings_look(void) {

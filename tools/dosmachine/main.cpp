@@ -279,6 +279,7 @@ int run(int argc, char **argv) {
   endings_check(m);
   console_restore();
   pc::machine_close();
+  endings_close();
 
   // A program that ended through DOS must have put the break vectors back.
   if (m.status != MACHINE_FAULT && !m.input_ended) {
