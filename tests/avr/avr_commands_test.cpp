@@ -2,6 +2,7 @@
 // AT90S8515, through the fake platform: what they print, what the chip
 // holds afterwards, and that every command leaves the socket dead.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
+#include "platform/platform.h"
 #include "sim/at90s8515.h"
 #include "sim/card.h"
 #include "sim/events.h"
@@ -315,6 +317,91 @@ TEST_F(Commands, EditorScreenShowsTheValuesAndTheChoices) {
   spien = 0;
   std::string out = run(edit_lock_fuse, "q");
   EXPECT_EQ(out, kClear + screens::avr_fuse_editor(1, 0, 1, 1) + "q\n");
+}
+
+// A stop in the middle of a command (Linux job control): the platform
+// leaves the socket idle and takes it; the command stops, drives nothing
+// more, and says so in place of its results; the chip keeps what it took.
+TEST_F(Commands, AStopCutsEachCommandShortAndNothingDrivesTheSocketAfter) {
+  const struct {
+    const char *name;
+    void (*command)(void);
+    int writes;         // port writes before the stop
+    const char *words;  // what the command says
+  } cases[] = {
+      {"write flash", write_flash, 3000,
+       "from there on nothing was written!\n"},
+      {"read flash", read_flash, 3000, "from there on nothing was read!\n"},
+      {"blank check", blank_check, 3000,
+       "from there on nothing was checked!\n"},
+      {"verify flash", verify_flash, 3000,
+       "from there on nothing was verified!\n"},
+      {"write eeprom", write_eeprom, 3000,
+       "from there on nothing was written!\n"},
+      {"erase", erase, 60, "the command did not complete!\n"},
+      {"write fuse", write_fuse, 60, "the command did not complete!\n"},
+      {"write lock", write_lock, 60, "the command did not complete!\n"},
+      {"read fuse and lock", read_lock_fuse, 60,
+       "the command did not complete!\n"},
+      {"read signature", read_signature, 60, "the command did not complete!\n"},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    for (int w = 0; w < FLASH_WORDS; w++)
+      flash[w] = (uint16_t)(0x0101 * (w & 0x7F));
+    memset(eeprom, 0x5A, sizeof eeprom);
+    signature[0] = 0x77;
+    fake::clear_trace();
+    fake::take_socket_after(c.writes);
+    std::string out = run(c.command);
+    EXPECT_TRUE(plat_socket_taken()) << c.name;
+    EXPECT_NE(out.find("\n\b* ALL03 Error - Interrupted"), std::string::npos)
+        << c.name << ": " << out;
+    EXPECT_TRUE(ends_with(out, c.words)) << c.name << ": " << out;
+    EXPECT_EQ(out.find("OK\n"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("Timeout"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("Signature["), std::string::npos) << c.name;
+    EXPECT_EQ(signature[0], 0x77) << c.name;
+    // The trace ends with the idle state the platform gave the socket.
+    std::vector<fake::reg> w = fake::reg_writes();
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(w[w.size() - 2].id, 0xF7) << c.name;
+    EXPECT_EQ(w.back().id, 0xE7) << c.name;
+    EXPECT_EQ(sim::event_count(sim::EV_DAMAGE), 0) << sim::last_event();
+    // Each byte the chip took is the image's; the key after the command
+    // gives the socket back.
+    for (int b = 0; b < 2 * FLASH_WORDS; b++) {
+      uint8_t got = chip.mem().flash[b];
+      uint8_t want = (uint8_t)(flash[b / 2] >> (8 * (b & 1)));
+      ASSERT_TRUE(got == 0xFF || got == want) << c.name << ", byte " << b;
+    }
+    fake::set_keys("\r");
+    EXPECT_EQ(con_getch(), 13);
+    EXPECT_FALSE(plat_socket_taken());
+  }
+}
+
+// Where the write was cut short is where its line says, and only the
+// words before it are in the chip.
+TEST_F(Commands, AStoppedFlashWriteSaysWhereItStopped) {
+  for (int w = 0; w < FLASH_WORDS; w++)
+    flash[w] = 0x1234;
+  fake::take_socket_after(20000);
+  std::string out = run(write_flash);
+  size_t at = out.find("Interrupted at address ");
+  ASSERT_NE(at, std::string::npos) << out;
+  unsigned stopped = (unsigned)strtoul(out.c_str() + at + 23, nullptr, 16);
+  EXPECT_GT(stopped, 0u);
+  EXPECT_NE(out.find("Address: " + std::string(out, at + 23, 4) + "\r"),
+            std::string::npos);
+  for (unsigned w = 0; w < FLASH_WORDS; w++) {
+    if (w < stopped) {
+      ASSERT_EQ(chip_word((int)w), 0x1234) << w;
+    } else if (w > stopped) {
+      ASSERT_EQ(chip_word((int)w), 0xFFFF) << w;
+    }
+  }
+  EXPECT_EQ(sim::event_count(sim::EV_DAMAGE), 0) << sim::last_event();
 }
 
 }  // namespace

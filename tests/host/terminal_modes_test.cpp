@@ -1,7 +1,8 @@
 // avrprog on a pseudo-terminal: while it runs, the terminal is raw and the
 // break keys are off; every way out (Q, the usage text, end of input, every
 // signal that ends a process, a fault) leaves the terminal modes and the
-// signal dispositions as they were found. The program runs under ptrace so
+// signal dispositions as they were found, and a stop gives the terminal
+// back while the process is stopped. The program runs under ptrace so
 // that its dispositions can be read at the moment it leaves, after
 // everything it does on the way. The same signals in the middle of a flash
 // write are scenarios of tests/scenarios.
@@ -167,6 +168,33 @@ TEST_P(WaysOut, QuitSignals) {
     }
     expect_left_as_found(t);
     EXPECT_EQ(t.err(), "") << sig;
+  }
+}
+
+// A stop signal while the program waits at the menu: the socket was idle
+// already; the terminal's modes are given back before the process stops,
+// key mode is taken again when it goes on, and the next keys run as ever.
+TEST_P(WaysOut, StopSignalsGiveTheTerminalBackWhileStopped) {
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    setup s = base();
+    traced t(s);
+    ASSERT_TRUE(t.wait_for(kPrompt));
+    ASSERT_TRUE(t.wait_asleep());
+    kill(t.pid(), sig);
+    t.keys("x");
+    ASSERT_TRUE(t.wait_for("Press <ENTER>"));
+    // The stop may come before the key or after it: once the program
+    // sleeps again it has gone on.
+    ASSERT_TRUE(t.wait_asleep());
+    EXPECT_EQ(t.stops(), 1);
+    EXPECT_TRUE(same_modes(t.modes_at_stop(), t.found_modes()));
+    expect_running_state(t, s);
+    t.keys("\rq");
+    t.finish();
+    EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 0);
+    expect_left_as_found(t);
+    EXPECT_EQ(t.err(), "");
   }
 }
 

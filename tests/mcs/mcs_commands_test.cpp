@@ -298,4 +298,48 @@ TEST_F(McsCommands, SettingsScreen) {
   EXPECT_EQ(max_flash_addr, 0x2000);
 }
 
+// A stop in the middle of a command (Linux job control): the platform
+// leaves the socket idle and takes it; the command stops, drives nothing
+// more (no lock bit after the one under way), says so in place of its
+// results, and the chip keeps each byte it took.
+TEST_F(McsCommands, AStopCutsEachCommandShort) {
+  const struct {
+    const char *name;
+    void (*command)(void);
+    int writes;         // port writes before the stop
+    const char *words;  // what the command says
+  } cases[] = {
+      {"write", write, 3000, "from there on nothing was written!\n"},
+      {"read", read, 3000, "from there on nothing was read!\n"},
+      {"blank check", blank_check, 3000,
+       "from there on nothing was checked!\n"},
+      {"verify", verify, 3000, "from there on nothing was verified!\n"},
+      {"erase", erase, 60, "the command did not complete!\n"},
+      {"signature", read_signature, 60, "the command did not complete!\n"},
+      {"lock bits", write_lock_bits, 60, "the command did not complete!\n"},
+  };
+  for (const auto &c : cases) {
+    SetUp();
+    for (unsigned a = 0; a < max_flash_addr; a++)
+      flash[a] = (uint8_t)(a & 0x7F);
+    lock_bit_1 = lock_bit_2 = lock_bit_3 = 0;
+    signature[0] = 0x77;
+    fake::clear_trace();
+    fake::take_socket_after(c.writes);
+    std::string out = command(c.command);
+    EXPECT_NE(out.find("\n\b* ALL03 Error - Interrupted"), std::string::npos)
+        << c.name << ": " << out;
+    EXPECT_TRUE(ends_with(out, c.words)) << c.name << ": " << out;
+    EXPECT_EQ(out.find("OK\n"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("TIMEOUT"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("WRITING LOCK BIT 2"), std::string::npos) << c.name;
+    EXPECT_EQ(signature[0], 0x77) << c.name;
+    EXPECT_FALSE(chip.lock_bit(2)) << c.name;
+    for (unsigned a = 0; a < max_flash_addr; a++)
+      ASSERT_TRUE(chip.code(a) == 0xFF || chip.code(a) == flash[a])
+          << c.name << ", byte " << a;
+    EXPECT_EQ(sim::event_count(sim::EV_DAMAGE), 0) << sim::last_event();
+  }
+}
+
 }  // namespace

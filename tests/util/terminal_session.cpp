@@ -232,6 +232,13 @@ void traced::service(int wait_ms) {
     if (sig == (SIGTRAP | 0x80)) {
       syscall_stop();
       sig = 0;
+    } else if ((sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU) &&
+               !(read_dispositions(pid_).caught & bit(sig))) {
+      // The stop itself, by the signal's default action. (The process's
+      // group has no parent in the session, so the kernel lets it go on
+      // at once: as after SIGCONT.)
+      stops_++;
+      tcgetattr(slave_, &modes_at_stop_);
     } else if (sig == SIGTRAP && (st >> 16) == PTRACE_EVENT_EXIT) {
       exit_seen_ = true;
       at_exit_ = read_dispositions(pid_);

@@ -76,6 +76,10 @@ class traced {
   const dispositions &at_exit() const { return at_exit_; }
   bool exit_seen() const { return exit_seen_; }
   const termios &modes_at_exit() const { return modes_at_exit_; }
+  // Stops by a stop signal's default action (SIGTSTP, SIGTTIN, SIGTTOU),
+  // and the terminal's modes at the last of them, as the process stopped.
+  int stops() const { return stops_; }
+  const termios &modes_at_stop() const { return modes_at_stop_; }
   // The wait status, or -2 while the program runs.
   int status() const { return reaped_ ? status_ : -2; }
   const std::string &out() const { return out_; }
@@ -90,7 +94,8 @@ class traced {
   pid_t pid_ = -1;
   int master_ = -1, slave_ = -1, in_pipe_ = -1;
   std::string out_, err_path_;
-  termios found_modes_ = {}, modes_at_exit_ = {};
+  termios found_modes_ = {}, modes_at_exit_ = {}, modes_at_stop_ = {};
+  int stops_ = 0;
   dispositions found_, at_exit_;
   bool exit_seen_ = false, reaped_ = false;
   // setup::signal_after: the standard output written so far, and whether
