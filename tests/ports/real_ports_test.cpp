@@ -1,8 +1,10 @@
 // ALL03_CARD=ports with the port system calls replaced by logging ones:
-// which ports are asked for, what happens without permission, and that no
-// privilege is left once the program reaches the card.
+// which ports are asked for, what happens without permission, that no
+// privilege is left once the program reaches the card, and that a second
+// program is kept off the card's ports.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -158,6 +160,71 @@ TEST(RealPorts, PrivilegesAreGoneBeforeTheCardIsTouched) {
   EXPECT_NE(out.find("Error opening file (" + secret_dir + "/image.bin)!"),
             std::string::npos)
       << out;
+}
+
+// One program per card: while a program has the card's ports, a second
+// one (either program) is refused at start, with a line and status 2,
+// before it asks for any port or touches one; once the first has ended,
+// by Q or by SIGKILL, the kernel has let its locks go.
+TEST(RealPorts, ASecondProgramIsRefusedWhileTheFirstHasThePorts) {
+  std::string locks = session::temp_dir();
+  std::map<std::string, std::string> env = {{"ALL03_FAKE_LOCK_DIR", locks}};
+  for (const char *end : {"quit", "SIGKILL"}) {
+    SCOPED_TRACE(end);
+    std::string dir = session::temp_dir();
+    std::string fifo = dir + "/keys", log = dir + "/first";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t first = fork();
+    if (first == 0) {
+      int in = open(fifo.c_str(), O_RDONLY);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(in, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string log_var = "ALL03_FAKE_SYSCALLS_LOG=" + log;
+      std::string lock_var = "ALL03_FAKE_LOCK_DIR=" + locks;
+      const char *argv[] = {AVRPROG_FAKESYS_BIN, "-s", nullptr};
+      const char *envp[] = {"ALL03_CARD=ports", "ALL03_CLOCK=virtual",
+                            log_var.c_str(), lock_var.c_str(), nullptr};
+      execve(argv[0], (char **)argv, (char **)envp);
+      _exit(127);
+    }
+    int keys = open(fifo.c_str(), O_WRONLY);
+    // The first has its ports once it has touched one.
+    for (int i = 0;
+         i < 500 && session::read_file(log).find("first") == std::string::npos;
+         i++)
+      usleep(10000);
+    ASSERT_NE(session::read_file(log).find("first"), std::string::npos);
+    for (const char *second : {AVRPROG_FAKESYS_BIN, MCSPROG_FAKESYS_BIN}) {
+      session::options o;
+      o.args = {"-s"};
+      o.keys = "q";
+      o.env = {{"ALL03_CARD", "ports"},
+               {"ALL03_FAKE_LOCK_DIR", locks},
+               {"ALL03_FAKE_SYSCALLS_LOG", dir + "/second"}};
+      session::result r = session::run(second, o);
+      EXPECT_EQ(r.status, 2) << second;
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find("ALL03_CARD=ports: I/O port 0200 is in use by "
+                           "another program"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(session::read_file(dir + "/second"), "") << second;
+    }
+    if (std::string(end) == "quit") {
+      EXPECT_EQ(write(keys, "\rq", 2), 2);
+    } else {
+      kill(first, SIGKILL);
+    }
+    close(keys);
+    int status;
+    waitpid(first, &status, 0);
+    // Free again.
+    run_result again = run_ports({"-s"}, "\rq", env);
+    EXPECT_EQ(again.r.status, 0) << again.r.err;
+  }
 }
 
 }  // namespace
