@@ -147,6 +147,8 @@ void port_out(uint16_t port, uint8_t value) {
 }
 
 uint8_t port_in(uint16_t port) {
+  if (g_taken)
+    return 0xFF;
   uint8_t v = 0xFF;
   g_now_ns += sim::PORT_ACCESS_NS;
   if (g_card) {

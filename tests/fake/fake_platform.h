@@ -64,7 +64,8 @@ uint64_t now_ns();
 
 // A stop as Linux job control makes one: after that many more port writes
 // the platform idles the socket (init_h) and takes it; the program's port
-// writes are dropped and plat_socket_taken is true until its next key.
+// accesses are dropped (reads give 0xFF) and plat_socket_taken is true
+// until its next key.
 // 0: never.
 void take_socket_after(int writes);
 

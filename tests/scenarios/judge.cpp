@@ -1,6 +1,8 @@
 #include "tests/scenarios/judge.h"
 
 #include <ctype.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -9,6 +11,10 @@
 namespace scenario {
 
 namespace {
+
+bool is_stop(int sig) {
+  return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+}
 
 std::string one_line(std::string s) {
   while (!s.empty() && (s.back() == '\n' || s.front() == '\n'))
@@ -82,6 +88,8 @@ std::map<std::string, file_after> expected_folder(const row &r) {
     want[f.first] = {f.second, f.second.size()};
   for (const std::string &f : r.folders)
     want[f + "/"] = {};
+  for (const std::string &f : r.fifos)
+    want[f + "|"] = {};
   for (const auto &f : r.files_after)
     want[f.first] = f.second;
   return want;
@@ -92,7 +100,7 @@ void check_files(const row &r, const outcome &o, verdict *v,
   std::map<std::string, file_after> want = expected_folder(r);
   for (const auto &w : want) {
     auto got = o.folder.find(w.first);
-    bool folder = w.first.back() == '/';
+    bool folder = w.first.back() == '/' || w.first.back() == '|';
     bool ok =
         got != o.folder.end() &&
         (folder || (w.second.bytes.empty() ? got->second.size() == w.second.size
@@ -126,6 +134,55 @@ void count_flash(const std::string &flash, const std::string &image,
     if (flash[i] != want && flash[i] != '\xFF')
       ++*foreign;
   }
+}
+
+// The last address the screen showed, in flash bytes: the first byte of
+// the AT90S8515's word, and the last.
+bool shown_bytes(const row &r, const std::string &out, size_t *first,
+                 size_t *last) {
+  size_t at = out.rfind("Address: ");
+  if (at == std::string::npos)
+    return false;
+  size_t a = strtoul(out.c_str() + at + 9, nullptr, 16);
+  bool words = r.program == "avrprog";
+  *first = words ? 2 * a : a;
+  *last = words ? 2 * a + 1 : a;
+  return true;
+}
+
+// Every byte before the one the screen showed last is the image's: the
+// chip kept all it took; every other byte the image's or erased. (A build
+// that holds its screen output in a buffer shows less than it wrote.)
+void check_as_shown(const row &r, const outcome &o, const std::string &after,
+                    verdict *v, std::vector<std::string> *lost) {
+  size_t first, last;
+  if (!shown_bytes(r, o.out, &first, &last)) {
+    v->faults.push_back("no address shown");
+    return;
+  }
+  size_t missing = 0, foreign = 0, beyond = 0;
+  for (size_t i = 0; i < after.size(); i++) {
+    char want = i < r.chip_image.size() ? r.chip_image[i] : '\xFF';
+    if (i < first)
+      missing += after[i] != want;
+    else if (after[i] != want && after[i] != '\xFF')
+      foreign++;
+    else if (i > last && after[i] != '\xFF')
+      beyond++;
+  }
+  v->happened += "; the " + std::to_string(first) +
+                 " flash bytes before the address shown " +
+                 (missing ? "not all kept" : "kept");
+  if (beyond)
+    v->happened += ", " + std::to_string(beyond) + " more written beyond it";
+  if (missing) {
+    v->faults.push_back(std::to_string(missing) +
+                        " flash bytes written before the address shown lost");
+    lost->push_back("flash bytes the chip had taken");
+  }
+  if (foreign)
+    v->faults.push_back(std::to_string(foreign) +
+                        " flash bytes neither the image's nor erased");
 }
 
 void check_chip(const row &r, const outcome &o, verdict *v,
@@ -190,6 +247,9 @@ void check_chip(const row &r, const outcome &o, verdict *v,
       if (foreign)
         v->happened += ", " + std::to_string(foreign) + " of them wrong";
       break;
+    case CHIP_AS_SHOWN:
+      check_as_shown(r, o, after, v, lost);
+      break;
     case NO_CHIP:
       break;
   }
@@ -199,7 +259,7 @@ std::string socket_words(const row &r, const outcome &o, verdict *v) {
   const socket_state &s = o.socket;
   int pin = programming_pin(r.program);
   std::string words;
-  if (!s.broken_line.empty())
+  if (!s.broken_line.empty() && !r.uncatchable)
     v->faults.push_back("trace line broken: " + s.broken_line);
   if (s.bases.empty()) {
     words = "never written";
@@ -212,8 +272,11 @@ std::string socket_words(const row &r, const outcome &o, verdict *v) {
     }
     if (!s.live.empty()) {
       words = "LIVE: " + s.live;
-      v->faults.push_back("socket left live: " + s.live);
-    } else if (r.how == MID_WRITE && !s.ends_in_idle_writes) {
+      if (r.uncatchable)
+        words += " (nothing can act on SIGKILL)";
+      else
+        v->faults.push_back("socket left live: " + s.live);
+    } else if (r.how == MID_WRITE && !s.ends_in_idle_writes && !r.uncatchable) {
       words = "not idle at the end";
       v->faults.push_back("the trace does not end in init_h's writes");
     }
@@ -270,8 +333,35 @@ verdict judge(const row &r, const outcome &o) {
   if (r.how == MID_WRITE) {
     if (!o.signal_sent)
       v.faults.push_back("the signal was not sent during the write");
-    if (!o.left_as_found)
+    if (!o.left_as_found && !r.uncatchable)
       v.faults.push_back("terminal or signal dispositions not as found");
+  }
+  if (is_stop(r.signal)) {
+    if (o.stops < 1)
+      v.faults.push_back("the process never stopped");
+    else if (!o.stopped_as_found)
+      v.faults.push_back("the terminal was not as found while stopped");
+    else
+      v.happened += "; the terminal as found while stopped";
+  }
+  if (r.meanwhile == SECOND_PROGRAM) {
+    if (o.second_status != 2)
+      v.faults.push_back("the second program ended with status " +
+                         std::to_string(o.second_status) + ", not 2");
+    if (o.second_err.find(r.second_says) == std::string::npos)
+      v.faults.push_back("the second program did not say: " + r.second_says +
+                         " (" + one_line(o.second_err) + ")");
+    else
+      v.happened += "; the second refused, status 2";
+  }
+  if (r.restart) {
+    if (o.restart_status != 0)
+      v.faults.push_back(
+          "a start on the chip file afterwards ended with "
+          "status " +
+          std::to_string(o.restart_status));
+    else
+      v.happened += "; a start afterwards takes the chip file";
   }
   v.socket = socket_words(r, o, &v);
   check_files(r, o, &v, &lost);

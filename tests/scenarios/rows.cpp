@@ -43,8 +43,9 @@ row make_row(const std::string &program, const std::string &group,
 
 std::vector<row> all_rows() {
   std::vector<row> all;
-  for (auto part : {card_rows, fault_rows, option_rows, file_rows, signal_rows,
-                    input_rows, dos_rows}) {
+  for (auto part :
+       {card_rows, chip_file_rows, fault_rows, option_rows, file_rows,
+        output_rows, signal_rows, stop_rows, input_rows, dos_rows}) {
     std::vector<row> rows = part();
     all.insert(all.end(), rows.begin(), rows.end());
   }

@@ -37,6 +37,33 @@ std::vector<row> signal_rows() {
   return rows;
 }
 
+// A stop (SIGTSTP, SIGTTIN, SIGTTOU) in the middle of the write: the
+// socket idle and the terminal as found while stopped; the write says it
+// was cut short, the chip keeps what it took, and the menu goes on.
+std::vector<row> stop_rows() {
+  const std::string group = "Stops during a flash write";
+  std::vector<row> rows;
+  for (const std::string &p : kPrograms)
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      std::string name = sigabbrev_np(sig);
+      row r = make_row(p, group, name,
+                       "SIG" + name + " during a flash write, then on");
+      r.how = MID_WRITE;
+      r.signal = sig;
+      r.files = {{flash_file(p), image()}};
+      r.keys = std::string(kLoad) + kProgram + kQuit;
+      r.shows = {
+          "\b* ALL03 Error - Interrupted at address 0010: the program "
+          "was stopped and the socket switched off; from there on "
+          "nothing was written!\nPress <ENTER>"};
+      r.chip = CHIP_AS_SHOWN;
+      r.chip_image = image();
+      r.signal_after = "Address: 0010";
+      rows.push_back(r);
+    }
+  return rows;
+}
+
 std::vector<row> input_rows() {
   const std::string group = "End of input";
   const struct {

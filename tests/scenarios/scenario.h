@@ -20,12 +20,25 @@ enum build { HOST, DOS16, DOS32 };
 
 // How the program is run.
 enum way {
-  KEYS,       // keys on standard input
-  FULL_DISK,  // under a file-size limit, SIGXFSZ ignored: writes past it
-              // fail as on a full disk
-  READ_ONLY,  // in a working folder it may not write to (as user nobody
-              // when the tests run as root)
-  MID_WRITE,  // on a terminal, a signal sent in the middle of a flash write
+  KEYS,           // keys on standard input
+  FULL_DISK,      // under a file-size limit, SIGXFSZ ignored: writes past it
+                  // fail as on a full disk
+  READ_ONLY,      // in a working folder it may not write to (as user nobody
+                  // when the tests run as root)
+  MID_WRITE,      // on a terminal, a signal sent in the middle of a flash write
+  KEYS_FILE,      // keys from a file given as standard input (a DOS build
+                  // then reads them from the file, through DOS)
+  CLOSED_STDOUT,  // keys on standard input, standard output closed
+};
+
+// What is done while the program waits for its first key (at the menu,
+// or after a card not found), before the keys are typed.
+enum during {
+  NOTHING,
+  SECOND_PROGRAM,  // the same program started on the same chip file (and
+                   // card), which must be refused with status 2
+  CHIP_REPLACED,   // a copy of the chip file put at its name, a file of
+                   // its own that the program must leave as it is
 };
 
 // What the chip's memories must be afterwards.
@@ -35,6 +48,9 @@ enum chip_after {
   CHIP_PART,        // each flash byte chip_image's or still erased; the
                     // rest as before: a write cut short
   CHIP_FREE,        // whatever a fault made of a write: shown, not checked
+  CHIP_AS_SHOWN,    // the flash holds chip_image before the address the
+                    // screen showed last (the chip kept all it took), each
+                    // other byte chip_image's or erased; the rest as before
   NO_CHIP,          // no chip file: no card, an empty socket, a full disk
 };
 
@@ -61,6 +77,13 @@ struct row {
   size_t file_limit = 4096;  // FULL_DISK: the largest file, in bytes
   int signal = 0;            // MID_WRITE: the signal sent
   std::string signal_after = "Address: 0010";  // MID_WRITE: when
+  during meanwhile = NOTHING;
+  std::string second_says;         // SECOND_PROGRAM: on its standard error
+  bool fake_ports = false;         // ALL03_CARD=ports on the fake port calls
+  unsigned chip_mode = 0;          // the chip file's mode for the run, if not 0
+  std::vector<std::string> fifos;  // made in the working folder
+  // In env's values "@chip" stands for the chip file's path, "@top" for
+  // the folder above the working folder.
 
   // What must hold.
   int status = 0;      // exit status, when it does not end by a signal
@@ -76,6 +99,12 @@ struct row {
   std::string chip_image;  // CHIP_PROGRAMMED, CHIP_PART: from address 0
   std::string read_into;   // the file a read of the flash was saved to:
                            // the report counts the bytes read wrong
+  // SIGKILL: nothing can idle the socket or end the trace's last line;
+  // those are shown, not held against the program.
+  bool uncatchable = false;
+  // Afterwards the program starts again on the chip file, which it must
+  // take (status 0 after Q).
+  bool restart = false;
 };
 
 // The scenarios of one section of the report, and all of them in the
@@ -87,6 +116,9 @@ std::vector<row> file_rows();
 std::vector<row> signal_rows();
 std::vector<row> input_rows();
 std::vector<row> dos_rows();
+std::vector<row> chip_file_rows();
+std::vector<row> output_rows();
+std::vector<row> stop_rows();
 std::vector<row> all_rows();
 
 }  // namespace scenario

@@ -35,8 +35,35 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string host_program(const std::string &program) {
+std::string host_program(const std::string &program, bool fake_ports = false) {
+  if (fake_ports)
+    return program == "avrprog" ? AVRPROG_FAKESYS_BIN : MCSPROG_FAKESYS_BIN;
   return program == "avrprog" ? AVRPROG_BIN : MCSPROG_BIN;
+}
+
+// "@chip" and "@top" in a value of the row's environment.
+std::string placed(std::string v, const std::string &chip,
+                   const std::string &top) {
+  for (const auto &p : {std::make_pair(std::string("@chip"), chip),
+                        std::make_pair(std::string("@top"), top)})
+    for (size_t at; (at = v.find(p.first)) != std::string::npos;)
+      v.replace(at, p.first.size(), p.second);
+  return v;
+}
+
+// The run of a second program, or of the same again, on the same chip
+// file: its status and standard error.
+session::result run_again(const std::vector<std::string> &command,
+                          const std::map<std::string, std::string> &vars,
+                          const std::string &dir, const std::string &keys) {
+  session::options o;
+  o.args.assign(command.begin() + 1, command.end());
+  o.env = vars;
+  o.env["ALL03_TRACE"] = "/dev/null";
+  o.dir = dir;
+  o.keys = keys;
+  o.timeout_s = 30;
+  return session::run(command[0], o);
 }
 
 double now_s() {
@@ -107,11 +134,32 @@ void set_wait_status(int st, outcome *o) {
     o->signal = WTERMSIG(st);
 }
 
-// The program with keys on a pipe, its output on two more; the limits of
-// the way it runs are set in the child.
+// What is done while the program waits for its first key.
+void meanwhile(const row &r, const std::vector<std::string> &command,
+               const std::map<std::string, std::string> &vars,
+               const std::string &dir, const std::string &chip, outcome *o) {
+  if (r.meanwhile == SECOND_PROGRAM) {
+    session::result second = run_again(command, vars, dir, "q");
+    o->second_status = second.timed_out ? -2 : second.status;
+    o->second_err = second.err;
+  } else if (r.meanwhile == CHIP_REPLACED) {
+    std::string copy = chip + ".new";
+    session::write_file(copy, session::read_file(chip));
+    rename(copy.c_str(), chip.c_str());
+  }
+}
+
+// The program with keys on a pipe (or in a file), its output on two more;
+// the limits of the way it runs are set in the child. With something to
+// do meanwhile, the keys wait for the first menu.
 void run_piped(const row &r, std::vector<std::string> command,
-               std::vector<std::string> env, const std::string &dir,
+               std::vector<std::string> env,
+               const std::map<std::string, std::string> &vars,
+               const std::string &dir, const std::string &chip,
                trace_pipe *trace, outcome *o) {
+  std::string keys_file = dir + "/../keys";
+  if (r.how == KEYS_FILE)
+    session::write_file(keys_file, r.keys);
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
     return;
@@ -139,8 +187,15 @@ void run_piped(const row &r, std::vector<std::string> command,
         (setgroups(0, nullptr) || setgid(kNobody) || setuid(kNobody)))
       _exit(126);
     dup2(in[0], 0);
+    if (r.how == KEYS_FILE) {
+      int keys = open(keys_file.c_str(), O_RDONLY);
+      dup2(keys, 0);
+      close(keys);
+    }
     dup2(out[1], 1);
     dup2(err[1], 2);
+    if (r.how == CLOSED_STDOUT)
+      close(1);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -150,10 +205,11 @@ void run_piped(const row &r, std::vector<std::string> command,
   close(err[1]);
   fcntl(in[1], F_SETFL, O_NONBLOCK);
   size_t sent = 0;
-  if (r.keys.empty()) {
+  if (r.keys.empty() || r.how == KEYS_FILE) {
     close(in[1]);
     in[1] = -1;
   }
+  bool waiting = r.meanwhile != NOTHING;
   double end = now_s() + kTimeoutS;
   int open_outputs = 2;
   while (open_outputs > 0) {
@@ -162,9 +218,15 @@ void run_piped(const row &r, std::vector<std::string> command,
       kill(pid, SIGKILL);
       break;
     }
+    // The first key wait: the menu, or a card not found.
+    if (waiting && (o->out.find(kPrompt) != std::string::npos ||
+                    o->out.find("Press <ENTER>") != std::string::npos)) {
+      meanwhile(r, command, vars, dir, chip, o);
+      waiting = false;
+    }
     struct pollfd p[3] = {
         {out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
-    poll(p, in[1] >= 0 ? 3 : 2, 100);
+    poll(p, in[1] >= 0 && !waiting ? 3 : 2, 100);
     for (int i = 0; i < 2; i++) {
       if (!(p[i].revents & (POLLIN | POLLHUP)) || p[i].fd < 0)
         continue;
@@ -205,6 +267,10 @@ void run_on_terminal(const row &r, const std::vector<std::string> &env,
   terminal::setup s;
   s.program = host_program(r.program);
   s.args = r.args;
+  if (r.target != HOST) {
+    s.program = DOSMACHINE_BIN;
+    s.args.insert(s.args.begin(), program_file(r));
+  }
   s.env = env;
   s.dir = dir;
   s.signal_after = r.signal_after;
@@ -221,6 +287,9 @@ void run_on_terminal(const row &r, const std::vector<std::string> &env,
   o->err = t.err();
   o->left_as_found = terminal::left_as_found(t);
   o->signal_sent = t.signal_sent();
+  o->stops = t.stops();
+  o->stopped_as_found =
+      terminal::same_modes(t.modes_at_stop(), t.found_modes());
 }
 
 std::map<std::string, std::string> collect(const std::string &dir) {
@@ -235,6 +304,8 @@ std::map<std::string, std::string> collect(const std::string &dir) {
       continue;
     if (S_ISDIR(st.st_mode))
       files[name + "/"] = "";
+    else if (S_ISFIFO(st.st_mode))
+      files[name + "|"] = "";
     else
       files[name] = session::read_file(path);
   }
@@ -275,7 +346,7 @@ std::string chip_memories(const row &r, const std::string &path) {
 
 std::string program_file(const row &r) {
   if (r.target == HOST)
-    return host_program(r.program);
+    return host_program(r.program, r.fake_ports);
   std::string p = std::string(r.target == DOS32 ? DOS32_DIR : DOS16_DIR) + "/" +
                   upper(r.program) + ".EXE";
   return access(p.c_str(), R_OK) == 0 ? p : "";
@@ -299,6 +370,8 @@ outcome run(const row &r) {
     session::write_file(dir + "/" + f.first, f.second);
   for (const std::string &f : r.folders)
     mkdir((dir + "/" + f).c_str(), 0755);
+  for (const std::string &f : r.fifos)
+    mkfifo((dir + "/" + f).c_str(), 0666);
   bool with_chip = r.chip != NO_CHIP;
   if (with_chip) {
     make_chip_file(r, chip);
@@ -310,14 +383,18 @@ outcome run(const row &r) {
     chmod(chip.c_str(), 0666);
     chmod(dir.c_str(), 0555);
   }
+  if (r.chip_mode)
+    chmod(chip.c_str(), r.chip_mode);
 
   trace_pipe trace;
   std::map<std::string, std::string> vars = {{"ALL03_CLOCK", "virtual"},
                                              {"ALL03_TRACE", trace.path()}};
   if (with_chip)
     vars["ALL03_CHIP_FILE"] = chip;
+  if (r.fake_ports)
+    vars["ALL03_FAKE_LOCK_DIR"] = top;
   for (const auto &kv : r.env)
-    vars[kv.first] = kv.second;
+    vars[kv.first] = placed(kv.second, chip, top);
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TZ=UTC"};
   for (const auto &kv : vars)
     env.push_back(kv.first + "=" + kv.second);
@@ -336,7 +413,13 @@ outcome run(const row &r) {
     if (r.target != HOST)
       command.insert(command.begin(), DOSMACHINE_BIN);
     command.insert(command.end(), r.args.begin(), r.args.end());
-    run_piped(r, command, env, dir, &trace, &o);
+    run_piped(r, command, env, vars, dir, chip, &trace, &o);
+  }
+  if (r.restart) {
+    std::vector<std::string> again = {program_file(r), "-s"};
+    if (r.target != HOST)
+      again.insert(again.begin(), DOSMACHINE_BIN);
+    o.restart_status = run_again(again, vars, dir, "q").status;
   }
   o.socket = trace.finish(vcc_zero_code(r.target));
   o.out = session::from_dos_text(o.out);

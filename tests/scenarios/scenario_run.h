@@ -20,8 +20,8 @@ struct outcome {
   std::string out;  // standard output, CR LF taken as LF
   std::string err;
   socket_state socket;
-  // The working folder afterwards: each file's bytes by name, and each
-  // folder as its name and a slash.
+  // The working folder afterwards: each file's bytes by name, each folder
+  // as its name and a slash, each FIFO as its name and a bar.
   std::map<std::string, std::string> folder;
   // The chip's memories in its chip file, before and after (empty when
   // the file no longer holds the chip, or memories of another size), and
@@ -32,6 +32,15 @@ struct outcome {
   // found, and the signal was sent before the program ended.
   bool left_as_found = true;
   bool signal_sent = true;
+  // A stop signal: the stops, and whether the terminal had its modes as
+  // found at the last.
+  int stops = 0;
+  bool stopped_as_found = false;
+  // SECOND_PROGRAM: how the second ended and what it said.
+  int second_status = -1;
+  std::string second_err;
+  // restart: the status of the start after the run.
+  int restart_status = -1;
 };
 
 // The program a scenario runs (the host build's, or the DOS build's .EXE);
