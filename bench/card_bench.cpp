@@ -101,15 +101,24 @@ BENCHMARK(BM_MachineRegisterWrite)
 
 // write_flash of 4096 words, no byte of them 0xFF, into an erased chip,
 // with the delay loop calibrated to 1000 units a millisecond on the fake
-// platform's clock.
+// platform's clock; with chip_file 1 the chip's memories are kept in a
+// chip file, mapped, as ALL03_CHIP_FILE keeps them: what that costs the
+// 8192 byte writes.
 void BM_WriteFullFlash(benchmark::State &state) {
   uint64_t accesses = 0, virtual_ns = 0;
+  std::string file = scratch_folder() + "/chip";
   // The command's screen goes nowhere; the report still reaches stdout.
   int screen = dup(STDOUT_FILENO), nowhere = open("/dev/null", O_WRONLY);
   const std::string code = pattern::unerased(2 * FLASH_WORDS, 1);
   for (auto _ : state) {
     state.PauseTiming();
     plug_chip();
+    char error[256];
+    unlink(file.c_str());
+    if (state.range(0) && !g_chip.keep_in(file.c_str(), error, sizeof error)) {
+      state.SkipWithError(error);
+      break;
+    }
     fake::calibrate(1000);
     for (int w = 0; w < FLASH_WORDS; w++)  // the low byte first
       flash[w] =
@@ -126,8 +135,10 @@ void BM_WriteFullFlash(benchmark::State &state) {
     dup2(screen, STDOUT_FILENO);
     accesses += fake::trace().size();
     virtual_ns += fake::now_ns() - start;
+    g_chip.close_state(error, sizeof error);
     state.ResumeTiming();
   }
+  unlink(file.c_str());
   close(nowhere);
   close(screen);
   state.counters["port_accesses"] =
@@ -135,7 +146,12 @@ void BM_WriteFullFlash(benchmark::State &state) {
   state.counters["virtual_s"] = benchmark::Counter(
       (double)virtual_ns / 1e9, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_WriteFullFlash)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteFullFlash)
+    ->ArgName("chip_file")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
