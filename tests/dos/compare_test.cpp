@@ -2,7 +2,8 @@
 // host build with the same keys: by the 16-bit build in DOSBox, and by the
 // 16-bit and the 32-bit build on the emulated DOS machine. The same screens
 // (CR LF taken as LF), exit status and files, and on the emulated machine
-// the same messages of the virtual card, chip and port trace.
+// the same messages (of the program, the virtual card and the chip) and
+// port trace.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,9 +79,10 @@ TEST_P(DosSession, SameAsTheHostBuild) {
   ASSERT_FALSE(dos.r.timed_out) << dos.r.err;
   EXPECT_EQ(dos.r.status, host.r.status) << dos.r.err;
   EXPECT_EQ(session::from_dos_text(dos.r.out), host.r.out);
-  // DOSBox shows standard error on its own screen.
+  // DOSBox shows standard error on its own screen. A DOS program's own
+  // lines there are DOS text too.
   if (c.machine == "dosmachine") {
-    EXPECT_EQ(dos.r.err, host.r.err);
+    EXPECT_EQ(session::from_dos_text(dos.r.err), host.r.err);
     EXPECT_EQ(dos::trace_difference(host.trace, dos.trace, c.bits), "");
   }
   EXPECT_EQ(dos.files.size(), host.files.size());

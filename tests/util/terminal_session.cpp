@@ -167,6 +167,16 @@ void traced::finish() {
   while (!reaped_ && now_s() < end)
     service(10);
   EXPECT_TRUE(reaped_) << "the program did not end";
+  // What the program wrote last may reach the terminal's other side only
+  // after it ended (the terminal passes it on in the background).
+  for (int quiet = 0; master_ >= 0 && quiet < 5;) {
+    struct pollfd p = {master_, POLLIN, 0};
+    char buf[4096];
+    ssize_t n = poll(&p, 1, 20) > 0 ? read(master_, buf, sizeof buf) : 0;
+    if (n > 0)
+      out_.append(buf, (size_t)n);
+    quiet = n > 0 ? 0 : quiet + 1;
+  }
 }
 
 bool traced::wait_asleep() {

@@ -80,6 +80,8 @@ void cpu_model_install(machine &m);
 
 // Services (dos_services.cpp, bios.cpp).
 void int21(machine &m);
+// Service 3Fh on standard input: the keys of a file (key_file.cpp).
+void read_keys(machine &m);
 void int1a(machine &m);
 
 // DOS memory blocks (dos_memory.cpp): services 48h, 49h and 4Ah, and the

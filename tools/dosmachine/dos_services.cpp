@@ -313,8 +313,8 @@ void int21(machine &m) {
     case 0x3E:
       return close_file(m);
     case 0x3F:
-      if (reg16(m, UC_X86_REG_BX) == 0)  // keys from a file: a key wait
-        pc::machine_key_wait();
+      if (reg16(m, UC_X86_REG_BX) == 0)  // keys from a file (key_file.cpp)
+        return read_keys(m);
       return read_file(m);
     case 0x41:
       return delete_file(m);
