@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <map>
 
+#include "tests/util/session.h"
+
 namespace scenario {
 
 namespace {
@@ -23,6 +25,30 @@ std::string one_line(std::string s) {
     if (c == '\n')
       c = ' ';
   return s;
+}
+
+// The line of standard error that holds text, for the report: "; said
+// ...", the program's name before it left out.
+std::string said_line(const std::string &err, const std::string &text) {
+  size_t at = err.find(text);
+  if (at == std::string::npos)
+    return "";
+  size_t start = err.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  size_t end = err.find_first_of("\r\n", at);
+  std::string line = err.substr(
+      start, end == std::string::npos ? std::string::npos : end - start);
+  size_t colon = line.find(": ");
+  if (colon != std::string::npos && colon < 12)
+    line = line.substr(colon + 2);
+  // The run's own folder is not the report's: its files by their names.
+  const std::string temp = session::temp_prefix();
+  for (size_t t; (t = line.find(temp)) != std::string::npos;) {
+    size_t slash = line.find('/', t + temp.size());
+    line.erase(t,
+               slash == std::string::npos ? std::string::npos : slash + 1 - t);
+  }
+  return "; said \"" + line + "\"";
 }
 
 std::string ended(const outcome &o) {
@@ -323,6 +349,8 @@ verdict judge(const row &r, const outcome &o) {
   for (const std::string &t : r.says)
     if (o.err.find(t) == std::string::npos)
       v.faults.push_back("not said: " + one_line(t));
+  if (!r.says.empty())
+    v.happened += said_line(o.err, r.says.back());
   for (const auto &rep : kReports)
     if (o.err.find(rep.text) != std::string::npos)
       v.happened += std::string("; ") + rep.words;

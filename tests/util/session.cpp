@@ -15,9 +15,11 @@
 
 namespace session {
 
+std::string temp_prefix() { return "/tmp/all03-test-"; }
+
 std::string temp_dir() {
-  char tmpl[] = "/tmp/all03-test-XXXXXX";
-  char *d = mkdtemp(tmpl);
+  std::string tmpl = temp_prefix() + "XXXXXX";
+  char *d = mkdtemp(&tmpl[0]);
   return d ? d : "/tmp";
 }
 

@@ -29,8 +29,10 @@ struct options {
 
 result run(const std::string &program, const options &opt);
 
-// A fresh temporary directory, removed by nobody (tests are short-lived).
+// A fresh temporary directory, removed by nobody (tests are short-lived),
+// and how the names of all of them begin.
 std::string temp_dir();
+std::string temp_prefix();
 std::string read_file(const std::string &path);
 void write_file(const std::string &path, const std::string &data);
 bool exists(const std::string &path);  // a file or folder
