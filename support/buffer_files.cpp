@@ -43,51 +43,29 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
   fclose(f);
 }
 
-// The bytes of an image into an open stream, unbuffered so that the count
-// shown is what the file took; the number written, and whether all of it
-// was and the close succeeded.
-static int write_all(FILE *f, const void *buf, unsigned len, size_t *n) {
-  setvbuf(f, NULL, _IONBF, 0);
-  *n = fwrite(buf, 1, len, f);
-  int ok = *n == len;
-  if (fclose(f) != 0)
-    ok = 0;
-  return ok;
-}
-
-// A save writes the whole image. A file is not cut open first: the image
-// goes to a new file beside it, which takes its place only once every byte
-// was written and the close succeeded, so that a failed save (a full disk)
-// leaves the old file as it was. A device the user names on purpose is
-// written in place; a directory, a FIFO or another device is refused.
+// A save writes the whole image. The platform keeps the old file whole
+// until the new content is complete (platform/platform.h); what is said is
+// what is on the disk: a count only of bytes that are in the file, an
+// error only for what failed.
 void write_buf_to_file(const char *prompt, char *name, const void *buf,
                        unsigned len) {
   if (get_file_name(prompt, name) == KEY_ESC)
     return;
   printf("Writing to disk...\n");
-  int kind = plat_file_kind(name);
-  char new_name[NAME_SIZE + 32];
-  int in_place = kind == PLAT_FILE_DEVICE;
-  FILE *f = NULL;
-  if (kind == PLAT_FILE_DEVICE)
-    f = plat_fopen(name, "wb");
-  else if (kind != PLAT_FILE_OTHER &&
-           plat_new_file_name(name, new_name, sizeof new_name))
-    f = plat_fopen(new_name, "wb");
-  if (!f) {
+  struct plat_save s;
+  int r = plat_save_file(name, buf, len, &s);
+  if (r == PLAT_SAVE_NO_FILE)
     printf("Error opening file (%s)!\n", name);
-    return;
-  }
-  size_t n;
-  int ok = write_all(f, buf, len, &n);
-  printf("Writed %d bytes of data\n", (int)n);
-  if (!in_place && ok)
-    ok = plat_replace_file(new_name, name);
-  if (!in_place && !ok)
-    plat_remove(new_name);
-  if (!ok) {
+  if (r == PLAT_SAVED || r == PLAT_SAVE_CUT)
+    printf("Writed %d bytes of data\n", (int)s.written);
+  if (r >= PLAT_SAVE_CUT)
     printf("Error writing file (%s)!\n", name);
-    if (kind == PLAT_FILE_REGULAR)
-      printf("The file %s is left as it was\n", name);
-  }
+  if (r == PLAT_SAVE_NO_ROOM)
+    printf("There is no room on the disk for it\n");
+  if ((r == PLAT_SAVE_KEPT || r == PLAT_SAVE_NO_ROOM) && s.existed)
+    printf("The file %s is left as it was\n", name);
+  if (r == PLAT_SAVE_MOVED)
+    printf("The file %s is left as it was, named %s\n", name, s.other);
+  else if (s.other[0])
+    printf("Error removing file (%s)!\n", s.other);
 }

@@ -249,7 +249,8 @@ TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
 }
 
 // A save that cannot be completed (here the file-size limit, as a full
-// disk would) leaves the old file as it was and no new file beside it.
+// disk would) leaves the old file as it was and no new file beside it:
+// the new copy does not fit, and neither does the image in place.
 TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   std::string old = pattern::unerased(3000, 0);
   offer("image.bin", old);
@@ -264,11 +265,11 @@ TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   std::string out = save(image, kEnter);
   setrlimit(RLIMIT_FSIZE, &found);
   signal(SIGXFSZ, xfsz);
-  EXPECT_EQ(out,
-            "\nWriting to disk...\nWrited 1000 bytes of data\n"
-            "Error writing file (" +
-                path("image.bin") + ")!\nThe file " + path("image.bin") +
-                " is left as it was\n");
+  // No count: none of the new bytes is in the file.
+  EXPECT_EQ(out, "\nWriting to disk...\nError writing file (" +
+                     path("image.bin") +
+                     ")!\nThere is no room on the disk for it\nThe file " +
+                     path("image.bin") + " is left as it was\n");
   EXPECT_EQ(read_file(path("image.bin")), old);
   std::string left = run_shell("ls -A '" + dir_ + "'");
   EXPECT_EQ(left, "image.bin\n");
