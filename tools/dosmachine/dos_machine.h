@@ -78,7 +78,13 @@ void set_vector(machine &m, uint8_t n, uint32_t seg_off);
 bool cpu_model_from_env(cpu_model *model, std::string *error);
 void cpu_model_install(machine &m);
 
-// Services (dos_services.cpp, bios.cpp).
+// The machine's own handler of vector n, as installed at start
+// (dpmi_real_mode.cpp): whether the vector still leads there, and the
+// vector set back to it.
+bool machine_handler(machine &m, uint8_t n);
+void set_machine_vector(machine &m, uint8_t n);
+
+// Services (dos_services.cpp, dos_files.cpp, bios.cpp).
 void int21(machine &m);
 void int1a(machine &m);
 

@@ -2,10 +2,12 @@
 // DOS build of avrprog or mcsprog on an emulated PC with the virtual ALL03
 // card, set up by the host build's environment variables (ALL03_CARD,
 // ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...); DOSMACHINE_CPU=8086 or 286
-// shows the program an older CPU than the 386 (cpu_model.cpp). The exit
-// status is the program's; 125 when the machine stopped it (an unknown
-// service, a CPU fault, a break vector left pointing into the ended
-// program, or a DPMI client that kept what the host gave it).
+// shows the program an older CPU than the 386 (cpu_model.cpp), and the
+// DOSMACHINE_DISK* and DOSMACHINE_FAIL variables make its drive fail on
+// purpose (dos_disk.cpp). The exit status is the program's; 125 when the
+// machine stopped it (an unknown service, a CPU fault, a break or
+// critical-error vector left pointing into the ended program, or a DPMI
+// client that kept what the host gave it).
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -16,7 +18,7 @@
 #include "pc/machine.h"
 #include "pc/settings.h"
 #include "sim/clock.h"
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/dos_files.h"
 
 namespace dosm {
 
@@ -26,7 +28,7 @@ const uint32_t MEMORY_SIZE = 0x110000;  // 1 MB and the HMA
 const uint16_t ROM_SEG = 0xF000;
 const uint16_t IRET_STUBS = 0xE000;  // vector n -> F000:E000 + n, an IRET
 const uint16_t CR0_SETUP = 0xF000;
-const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B};
+const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B, 0x24};
 
 void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
   (void)uc;
@@ -236,7 +238,7 @@ int run(int argc, char **argv) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
-  if (!cpu_model_from_env(&m.cpu, &error)) {
+  if (!cpu_model_from_env(&m.cpu, &error) || !disk_from_env(&error)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
     return 2;
   }
@@ -268,8 +270,8 @@ int run(int argc, char **argv) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
-  uint32_t found[2];
-  for (int v = 0; v < 2; v++)
+  uint32_t found[sizeof WATCHED_VECTORS];
+  for (size_t v = 0; v < sizeof WATCHED_VECTORS; v++)
     found[v] = get_vector(m, WATCHED_VECTORS[v]);
   m.dos_break = get_vector(m, 0x23);
 
@@ -282,7 +284,7 @@ int run(int argc, char **argv) {
 
   // A program that ended through DOS must have put the break vectors back.
   if (m.status != MACHINE_FAULT && !m.input_ended) {
-    for (int v = 0; v < 2; v++) {
+    for (size_t v = 0; v < sizeof WATCHED_VECTORS; v++) {
       uint32_t now = get_vector(m, WATCHED_VECTORS[v]);
       if (now != found[v]) {
         fprintf(stderr,
