@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "support/command_line.h"
 #include "support/image_read.h"
 #include "support/keys.h"
 #include "support/line_editor.h"
@@ -17,10 +18,27 @@ void set_file_name(char *name, const char *text) {
   name[NAME_SIZE - 1] = 0;
 }
 
-int get_file_name(const char *prompt, char *name) {
-  int r = inputstr(0, 3, prompt, name, NAME_SIZE - 1, 40);
+void refuse_file_name(int why, const char *name) {
+  if (why & REFUSED_NAME_CHAR)
+    printf("File name refused, a character the name prompt does not take: ");
+  else
+    printf("File name refused, longer than %d characters: ", IN_MAX_TEXT);
+  for (const char *c = name; *c; c++)
+    printf(is_printable_key((unsigned char)*c) ? "%c" : "\\x%02x",
+           (unsigned char)*c);
   printf("\n");
-  return r;
+}
+
+int get_file_name(const char *prompt, char *name) {
+  char shown[IN_LINE];
+  int dropped;
+  int r =
+      inputstr_whole(0, 3, prompt, name, NAME_SIZE - 1, 40, shown, &dropped);
+  printf("\n");
+  if (r != IN_REFUSED)
+    return r;
+  refuse_file_name(dropped, shown);
+  return KEY_ESC;
 }
 
 // A raw file shorter than the image leaves the fill byte in the rest; a

@@ -289,6 +289,35 @@ TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
+// A name that the prompt could not take whole is refused as Esc is, with
+// the name shown as the window showed it: nothing is read or written
+// under a name the user did not see.
+TEST_F(BufferFiles, ANameNotTakenWholeIsRefused) {
+  offer("keep.bin", "old");
+  std::string folder = dir_ + "/";
+  const struct {
+    std::string keys, said;
+  } cases[] = {
+      {std::string(8, '\b') + "caf\xC3\xA9.bin" + kEnter,
+       "File name refused, a character the name prompt does not take: " +
+           folder + "caf.bin\n"},
+      {std::string(8, '\b') + "a\tb.bin" + kEnter,
+       "File name refused, a character the name prompt does not take: " +
+           folder + "ab.bin\n"},
+      {std::string(8, '\b') + std::string(80, 'x') + kEnter,
+       "File name refused, longer than 79 characters: " +
+           (folder + std::string(80, 'x')).substr(0, 79) + "\n"},
+  };
+  for (const auto &c : cases) {
+    std::vector<uint8_t> image(512, 0x12);
+    EXPECT_EQ(save(image, c.keys), "\n" + c.said);
+    EXPECT_EQ(load(&image, c.keys), "\n" + c.said);
+    EXPECT_EQ(image_text(image), std::string(512, '\x12'));
+    EXPECT_EQ(std::string(name_), path("keep.bin"));
+    EXPECT_EQ(run_shell("ls -A '" + dir_ + "'"), "keep.bin\n");
+  }
+}
+
 TEST_F(BufferFiles, EscTouchesNothing) {
   std::string data = pattern::unerased(300, 0);
   offer("keep.bin", data);
