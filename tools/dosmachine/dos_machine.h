@@ -63,6 +63,10 @@ void set_reg16(machine &m, int reg, uint16_t value);
 void set_carry(machine &m, bool on);
 std::string read_string(machine &m, uint16_t seg, uint16_t off);
 
+// Maps guest memory over [base, base + size) where it is not mapped yet
+// (memory.cpp); false when unicorn refuses it.
+bool memory_map(machine &m, uint32_t base, uint32_t size);
+
 // Interrupt vectors, in guest memory at 0000:0000.
 uint32_t get_vector(machine &m, uint8_t n);
 void set_vector(machine &m, uint8_t n, uint32_t seg_off);

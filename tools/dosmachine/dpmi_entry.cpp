@@ -206,7 +206,7 @@ void terminate(machine &m) {
 }  // namespace
 
 void dpmi_install(machine &m) {
-  uc_mem_map(m.uc, HOST_BASE, POOL_END - HOST_BASE, UC_PROT_ALL);
+  memory_map(m, HOST_BASE, HOST_SIZE);
   uc_mem_write(m.uc, linear(ROM_SEG, ENTRY), kEntryCode, sizeof kEntryCode);
   remember_machine_vectors(m);
 }

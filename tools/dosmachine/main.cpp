@@ -242,7 +242,7 @@ int run(int argc, char **argv) {
     return 2;
   }
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &m.uc) != UC_ERR_OK ||
-      uc_mem_map(m.uc, 0, MEMORY_SIZE, UC_PROT_ALL) != UC_ERR_OK) {
+      !memory_map(m, 0, MEMORY_SIZE)) {
     fprintf(stderr, "%s: dosmachine: no emulated CPU\n", m.program.c_str());
     return 2;
   }
