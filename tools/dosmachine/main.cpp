@@ -1,7 +1,8 @@
 // dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit or 32-bit
 // DOS build of avrprog or mcsprog on an emulated PC with the virtual ALL03
 // card, set up by the host build's environment variables (ALL03_CARD,
-// ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...). The exit status is the
+// ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...), but on the virtual clock
+// unless ALL03_CLOCK says otherwise. The exit status is the
 // program's; 125 when the machine stopped it (an unknown service, a CPU
 // fault, a break vector left pointing into the ended program, or a DPMI
 // client that kept what the host gave it).
@@ -64,7 +65,18 @@ void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
   sim::clock_loop_pass();
 }
 
-const char *env(const char *name) { return getenv(name); }
+// The clock when ALL03_CLOCK names none: the virtual one wherever the map
+// lets the machine count the delay loop's passes. The emulated CPU is
+// slower than the ISA bus it stands for (a port access with the program's
+// code around it takes it microseconds), so that on the system clock every
+// pulse the program times would reach the chip stretched; on the virtual
+// clock the chip sees the timing the program asks for.
+const char *g_default_clock = "system";
+
+const char *env(const char *name) {
+  const char *v = getenv(name);
+  return v || strcmp(name, "ALL03_CLOCK") != 0 ? v : g_default_clock;
+}
 
 void on_signal(int sig) {
   console_restore();
@@ -228,14 +240,16 @@ int run(int argc, char **argv) {
   m.program = program_name(exe);
   std::string error;
   char text[512];
+  uint32_t offset;
+  bool have_map = find_loop_unit(map, &offset);
+  if (have_map)
+    g_default_clock = "virtual";
   sim::settings settings;
   if (!sim::parse_settings(m.program.c_str(), env, &settings, text,
                            sizeof text)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
-  uint32_t offset;
-  bool have_map = find_loop_unit(map, &offset);
   if (settings.virtual_clock && !have_map) {
     fprintf(stderr, "%s: ALL03_CLOCK=virtual needs loop_unit from %s\n",
             m.program.c_str(), map.c_str());
