@@ -96,6 +96,16 @@ void console_restore(void);
 int console_key(void);
 void console_write(const char *data, size_t size);
 
+// The delay loop (main.cpp): the hook on loop_unit, in real mode and in
+// protected mode, runs one pass of the machine's clock (delay_log.cpp),
+// which the delay log times when it is open; a port access or an
+// interrupt ends the delay.
+void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data);
+bool delay_log_open(const char *path);
+void delay_log_close(void);
+void loop_pass(void);
+void delay_end(const char *what);
+
 void fail(machine &m, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
 
