@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <map>
 #include <string>
@@ -11,18 +10,20 @@
 #include "bench/bench_args.h"
 #include "bench/card_costs.h"
 #include "pc/machine.h"
+#include "sim/clock.h"
 #include "support/sleep.h"
 
 namespace {
 
-// A write command may take this much longer than the chip imposes.
+// A write command may take this much longer than the chip imposes, and
+// no less: a shorter one gave the chip a pulse or a write cycle shorter
+// than it needs.
 const double TARGET = 1.2;
+const double LEAST = 1.0;
 
-double monotonic_us(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec / 1e3;
-}
+// The machine's clock: the monotonic clock on the system clock, the
+// virtual time on the virtual one.
+double now_us(void) { return (double)sim::clock_now_ns() / 1e3; }
 
 // Lines of "name TAB accesses".
 bool read_counts(const char *path, std::map<std::string, long> *counts) {
@@ -82,9 +83,9 @@ int run_command_bench(int argc, char **argv, const command_set &set) {
       c.prepare();
     sequence_need need = c.need();
     uint64_t a0 = pc::machine_accesses();
-    double t0 = monotonic_us();
+    double t0 = now_us();
     c.run();
-    double wall_us = monotonic_us() - t0;
+    double wall_us = now_us() - t0;
     long made = (long)(pc::machine_accesses() - a0);
     if (counts_out)
       fprintf(counts_out, "%s\t%ld\n", c.name, made);
@@ -104,7 +105,7 @@ int run_command_bench(int argc, char **argv, const command_set &set) {
     double slowdown = wall_us / imposed_us;
     const char *target = "";
     if (c.writes)
-      target = slowdown <= TARGET ? "met" : "NOT MET";
+      target = slowdown >= LEAST && slowdown <= TARGET ? "met" : "NOT MET";
     char ratio[32];
     fprintf(rows,
             "| %s | %s | %ld | %ld | %s | %.3f | %.3f | %.3f | %.3f | %s |\n",

@@ -1,8 +1,10 @@
 // The chip commands of one program, run one after another over a full chip
 // on the host build's machine (the virtual card, the chip that ALL03_CHIP
-// names, the clock that ALL03_CLOCK names): each timed against the
-// monotonic clock and its port accesses counted, beside what the command's
-// sequence needs at the fewest and the time the chip itself imposes.
+// names, the clock that ALL03_CLOCK names): each timed on the machine's
+// clock (the monotonic clock, or the virtual time) and its port accesses
+// counted, beside what the command's sequence needs at the fewest and the
+// time the chip itself imposes, which a write command may exceed by a
+// fifth at most and never fall short of.
 //
 //   BENCH --rows FILE [--counts FILE] [--counts-out FILE]
 //
