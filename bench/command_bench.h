@@ -21,6 +21,9 @@ struct sequence_need {
   long accesses;  // port accesses, the ready polls included
   long polls;     // the ready polls among them that the busy time forces
   long chip_us;   // the chip's own time: write cycles, pulse widths
+  // The least the chip takes: its write cycles, and the shortest pulses
+  // it is written by (the virtual chip's minimums, sim/).
+  long least_us;
 };
 
 struct bench_command {
