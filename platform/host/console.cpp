@@ -24,28 +24,11 @@ static int next_byte(int wait_ms) {
   return c;
 }
 
-// Keys from a file or a pipe: a line feed is Enter too, and CR LF one
-// Enter, so that a text file of keys works as typed.
-static int redirected_key(void) {
-  static bool after_cr;
-  for (;;) {
-    int c = next_byte(-1);
-    bool was_cr = after_cr;
-    after_cr = c == '\r';
-    if (c != '\n')
-      return c;
-    if (!was_cr)
-      return '\r';
-  }
-}
-
 int con_getch(void) {
   if (!g_term.keys.pending_count) {
     pc::machine_key_wait();
     fflush(stdout);
   }
-  if (!g_term.tty_in)
-    return redirected_key();
   return pc::terminal_key(&g_term, next_byte);
 }
 

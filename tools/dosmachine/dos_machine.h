@@ -68,6 +68,10 @@ void set_reg16(machine &m, int reg, uint16_t value);
 void set_carry(machine &m, bool on);
 std::string read_string(machine &m, uint16_t seg, uint16_t off);
 
+// Maps guest memory over [base, base + size) where it is not mapped yet
+// (memory.cpp); false when unicorn refuses it.
+bool memory_map(machine &m, uint32_t base, uint32_t size);
+
 // Interrupt vectors, in guest memory at 0000:0000.
 uint32_t get_vector(machine &m, uint8_t n);
 void set_vector(machine &m, uint8_t n, uint32_t seg_off);
@@ -108,6 +112,16 @@ void console_setup(void);
 void console_restore(void);
 int console_key(void);
 void console_write(const char *data, size_t size);
+
+// The delay loop (main.cpp): the hook on loop_unit, in real mode and in
+// protected mode, runs one pass of the machine's clock (delay_log.cpp),
+// which the delay log times when it is open; a port access or an
+// interrupt ends the delay.
+void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data);
+bool delay_log_open(const char *path);
+void delay_log_close(void);
+void loop_pass(void);
+void delay_end(const char *what);
 
 void fail(machine &m, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));
