@@ -35,7 +35,7 @@ const uint8_t AH_WRITE = 0x01, AH_FAIL = 0x08, AH_RETRY = 0x10,
 const int ACTION_IGNORE = 0, ACTION_RETRY = 1, ACTION_ABORT = 2,
           ACTION_FAIL = 3;
 // Retry is answered again and again only by a program that hangs on DOS.
-const int RETRY_LIMIT = 1000;
+const int RETRY_LIMIT = 100;
 // The drive the counted free space makes: a 1.44 MB floppy's clusters.
 const uint32_t FLOPPY_CLUSTERS = 2847;
 
