@@ -83,7 +83,7 @@ void write_buf_to_file(const char *prompt, char *name, const void *buf,
   if ((r == PLAT_SAVE_KEPT || r == PLAT_SAVE_NO_ROOM) && s.existed)
     printf("The file %s is left as it was\n", name);
   if (r == PLAT_SAVE_MOVED)
-    printf("The file %s is left as it was, named %s\n", name, s.other);
+    printf("The file %s is left as it was, under the name %s\n", name, s.other);
   else if (s.other[0])
     printf("Error removing file (%s)!\n", s.other);
 }

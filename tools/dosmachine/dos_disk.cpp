@@ -9,9 +9,11 @@
 //                                    takes what fits, as on a full disk
 //   DOSMACHINE_DIR_FREE=N            N more names fit in its directories
 //   DOSMACHINE_FAIL=SS:N[:EE],...    the N-th call of INT 21h service SSh
-//                                    fails with error EEh (default 53h,
-//                                    what a disk error answered with Fail
-//                                    gives); hexadecimal SS and EE
+//                                    on the disk (a call on the console's
+//                                    handle is none) fails with error EEh
+//                                    (default 53h, what a disk error
+//                                    answered with Fail gives); SS and EE
+//                                    hexadecimal
 // A critical error goes to the program's INT 24h handler as DOS calls it:
 // AH the kind (bit 0 a write, bits 1-2 the area, bits 3-5 Fail, Retry and
 // Ignore allowed), AL the drive, DI the error code.

@@ -499,8 +499,14 @@ bool file_service(machine &m, uint8_t service) {
     return false;
   if (service == 0x44 && (reg16(m, UC_X86_REG_AX) & 0xFF) != 0x00)
     return false;
+  // Calls on a handle count only where it is a file of the disk: a write
+  // to the console is none.
+  static const uint8_t kOnHandles[] = {0x3E, 0x3F, 0x40, 0x42, 0x44};
+  handle *f = find(reg16(m, UC_X86_REG_BX));
+  bool on_disk = !memchr(kOnHandles, service, sizeof kOnHandles) ||
+                 (f && f->kind == FILE_HANDLE);
   uint16_t injected = 0;
-  if (injected_failure(service, &injected) && service != 0x3E) {
+  if (on_disk && injected_failure(service, &injected) && service != 0x3E) {
     dos_error(m, injected);
     return true;
   }

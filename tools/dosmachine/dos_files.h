@@ -103,8 +103,8 @@ enum access_answer {
 access_answer disk_access(machine &m, disk_area area, bool write);
 
 // A DOS call made to fail on purpose: true (and the error) for the call
-// of this service that DOSMACHINE_FAIL names; every call of a service is
-// counted.
+// of this service that DOSMACHINE_FAIL names; every call of a service on
+// the disk is counted.
 bool injected_failure(uint8_t service, uint16_t *error);
 
 // The free space: clusters of CLUSTER bytes. Without DOSMACHINE_DISK_FREE
