@@ -119,7 +119,7 @@ int set_base_option(const char *arg) {
 }
 
 int check_base_option(const char *arg, unsigned *address) {
-  uint16_t a;
+  uint16_t a = 0;
   int found = parse_base_option(arg, &a);
   *address = a;
   return found == BASE_NOT_OPTION ? 0 : found == BASE_REFUSED ? 2 : 1;
