@@ -239,7 +239,7 @@ void close_file(machine &m, uint16_t injected) {
 }
 
 // Keys of the console, as a line: up to a CR, which a LF follows.
-void read_console(machine &m, std::vector<uint8_t> *b, uint16_t n) {
+void read_console(std::vector<uint8_t> *b, uint16_t n) {
   while (b->size() < n) {
     pc::machine_key_wait();
     int c = console_key();
@@ -252,7 +252,6 @@ void read_console(machine &m, std::vector<uint8_t> *b, uint16_t n) {
       break;
     }
   }
-  (void)m;
 }
 
 void read_file(machine &m) {
@@ -262,7 +261,7 @@ void read_file(machine &m) {
     return dos_error(m, ERR_HANDLE);
   std::vector<uint8_t> b;
   if (f->kind == CONSOLE) {
-    read_console(m, &b, n);
+    read_console(&b, n);
   } else if (f->kind != NULL_HANDLE) {
     if (f->kind == FILE_HANDLE) {
       bool ignored = false;
