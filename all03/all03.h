@@ -34,6 +34,9 @@ enum {
 enum { ID_F7_LED = 0x08 };
 
 enum { DEFAULT_BASE = 0x2E0, BASE_COUNT = 16 };
+// Below this the PC's own ports lie (interrupt and DMA controllers, timer,
+// keyboard): no card is ever reached there.
+enum { LOWEST_BASE = 0x100 };
 
 // Port access and access record.
 void wr_id(int id);
@@ -87,13 +90,20 @@ void wr_id_f7_buf(int value);
 int get_base_address(void);
 void set_base_address(int address);
 // The command-line option "-bxxx" / "-Bxxx": the hexadecimal number after
-// the first two characters, as "%x" reads it, its low 16 bits. Returns 0
-// when arg is no such option, 1 when it is one without a number (*address
-// untouched), 2 when it gives one.
+// the first two characters, as "%x" reads it, its low 16 bits. Returns
+// BASE_NOT_OPTION when arg is no such option, BASE_NO_NUMBER when it is
+// one without a number (*address untouched), BASE_GIVEN when it gives one,
+// BASE_REFUSED when the number is below LOWEST_BASE (*address holds it).
+enum { BASE_NOT_OPTION, BASE_NO_NUMBER, BASE_GIVEN, BASE_REFUSED };
 int parse_base_option(const char *arg, uint16_t *address);
-// The option applied: a number becomes the base address; with no number
-// the base address stays as it was. Returns 0 when arg is no such option.
+// The option applied: a number becomes the base address; with no number,
+// or one that is refused, the base address stays as it was. Returns 0 when
+// arg is no such option.
 int set_base_option(const char *arg);
+// The option looked at before the start-up touches anything: 0 when arg
+// is no such option, 1 when it is one the program takes, 2 when its number
+// is refused (*address).
+int check_base_option(const char *arg, unsigned *address);
 // The card's steps of the programs' start-up (support/program_start.h).
 extern const struct program_card all03_card;
 // The base addresses that the base-address editor offers, n = 0 to 15.

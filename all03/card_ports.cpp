@@ -1,6 +1,7 @@
 // The I/O ports at which the program can reach the card in one run: the id
 // and data port of every base of the base-address editor's list, and of the
-// base a -b option sets. A platform that must be granted port access before
+// base a -b option sets (never one below LOWEST_BASE, which the start-up
+// refuses). A platform that must be granted port access before
 // the program runs asks for exactly these.
 #include "all03/all03.h"
 
@@ -20,7 +21,7 @@ static int option_base(int argc, char *const *argv, uint16_t *base) {
     const char *a = argv[i];
     if (is_help(a))
       break;
-    if (parse_base_option(a, base) == 2)
+    if (parse_base_option(a, base) == BASE_GIVEN)
       found = 1;
   }
   return found;

@@ -3,5 +3,11 @@
 #include "all03/all03.h"
 #include "support/program_start.h"
 
-const struct program_card all03_card = {init_h, test_base_address,
-                                        get_base_address, set_base_option};
+const struct program_card all03_card = {
+    init_h,
+    test_base_address,
+    get_base_address,
+    set_base_option,
+    check_base_option,
+    "Base address %04x refused: the ports below 0100 are the PC's own "
+    "(interrupt and DMA controllers, timer, keyboard), no card's\n"};

@@ -102,20 +102,27 @@ int get_base_address(void) { return base; }
 void set_base_address(int address) { base = (uint16_t)address; }
 int parse_base_option(const char *arg, uint16_t *address) {
   if (strncmp(arg, "-b", 2) != 0 && strncmp(arg, "-B", 2) != 0)
-    return 0;
+    return BASE_NOT_OPTION;
   unsigned int v;
   if (sscanf(arg + 2, "%x", &v) != 1)
-    return 1;
+    return BASE_NO_NUMBER;
   *address = (uint16_t)(v & 0xFFFF);
-  return 2;
+  return *address < LOWEST_BASE ? BASE_REFUSED : BASE_GIVEN;
 }
 
 int set_base_option(const char *arg) {
   uint16_t address;
   int found = parse_base_option(arg, &address);
-  if (found == 2)
+  if (found == BASE_GIVEN)
     set_base_address(address);
-  return found != 0;
+  return found != BASE_NOT_OPTION;
+}
+
+int check_base_option(const char *arg, unsigned *address) {
+  uint16_t a = 0;
+  int found = parse_base_option(arg, &a);
+  *address = a;
+  return found == BASE_NOT_OPTION ? 0 : found == BASE_REFUSED ? 2 : 1;
 }
 
 uint16_t get_tab_base(int n) { return tab_base[n & 15]; }

@@ -20,6 +20,10 @@ using namespace cost;
 const long T_WLRH_US = 700;
 const long FUSE_PULSE_US = 1500;    // fdelay_ms(1.5)
 const long ERASE_PULSE_US = 10000;  // fdelay_ms(10.0)
+// The shortest of them the chip is written by: tWLWH_PFB and tWLWH_CE at
+// their minimums.
+const long FUSE_PULSE_LEAST_US = 1000;
+const long ERASE_PULSE_LEAST_US = 5000;
 
 // The signal layer's steps in port accesses.
 // XA1, XA0 and BS, the byte on DATA, then XTAL1 to 0, 1, 0.
@@ -59,7 +63,7 @@ long eeprom_bytes_to_write(void) {
 
 sequence_need byte_writes(long addresses_cost, long bytes) {
   return {FRAME + addresses_cost + bytes * BYTE_WRITE, bytes * BYTE_POLLS,
-          bytes * T_WLRH_US};
+          bytes * T_WLRH_US, bytes * T_WLRH_US};
 }
 
 // Every address: its low byte load, and each 256 the high byte load first.
@@ -74,21 +78,23 @@ sequence_need write_eeprom_need(void) {
 }
 // Read, blank check and verify: both bytes of a word, each with BS set.
 sequence_need flash_reads_need(void) {
-  return {FRAME + FLASH_ADDRESSES + FLASH_WORDS * 2 * BS_READ, 0, 0};
+  return {FRAME + FLASH_ADDRESSES + FLASH_WORDS * 2 * BS_READ, 0, 0, 0};
 }
 sequence_need eeprom_reads_need(void) {
-  return {FRAME + EEPROM_ADDRESSES + EEPROM_BYTES * BS_READ, 0, 0};
+  return {FRAME + EEPROM_ADDRESSES + EEPROM_BYTES * BS_READ, 0, 0, 0};
 }
-sequence_need read_lock_fuse_need(void) { return {FRAME + BS_READ, 0, 0}; }
+sequence_need read_lock_fuse_need(void) { return {FRAME + BS_READ, 0, 0, 0}; }
 sequence_need write_fuse_need(void) {
-  return {FRAME + LOAD + 2 * PIN, 0, FUSE_PULSE_US};
+  return {FRAME + LOAD + 2 * PIN, 0, FUSE_PULSE_US, FUSE_PULSE_LEAST_US};
 }
 sequence_need write_lock_need(void) {
-  return {FRAME + BYTE_WRITE, BYTE_POLLS, T_WLRH_US};
+  return {FRAME + BYTE_WRITE, BYTE_POLLS, T_WLRH_US, T_WLRH_US};
 }
-sequence_need erase_need(void) { return {FRAME + 2 * PIN, 0, ERASE_PULSE_US}; }
+sequence_need erase_need(void) {
+  return {FRAME + 2 * PIN, 0, ERASE_PULSE_US, ERASE_PULSE_LEAST_US};
+}
 sequence_need read_signature_need(void) {
-  return {FRAME + 3 * (LOAD + READ_BYTE), 0, 0};
+  return {FRAME + 3 * (LOAD + READ_BYTE), 0, 0, 0};
 }
 
 // Both lock bits programmed, so that the lock write changes the chip.
@@ -128,6 +134,7 @@ bool set_chip(const char *chip) {
 
 int main(int argc, char **argv) {
   plat_start(argc, argv, &avrprog_platform);
+  reset_state();  // the program's start values, as its start-up sets them
   command_set set = {set_chip, kCommands,
                      (int)(sizeof kCommands / sizeof kCommands[0])};
   return run_command_bench(argc, argv, set);

@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <time.h>
 
 #include <map>
 #include <string>
@@ -11,18 +10,23 @@
 #include "bench/bench_args.h"
 #include "bench/card_costs.h"
 #include "pc/machine.h"
+#include "sim/clock.h"
 #include "support/sleep.h"
 
 namespace {
 
-// A write command may take this much longer than the chip imposes.
+// A write command may take this much longer than the chip imposes with
+// the program's pulses; and no less than the least the chip is written
+// by: a shorter one gave the chip a pulse or a write cycle shorter than
+// it needs. (The calibrated delays may come out a little short of the
+// program's own pulses, by up to a tick in the calibration's 77: the
+// lower bound is the chip's, not the program's.)
 const double TARGET = 1.2;
+const double LEAST = 1.0;
 
-double monotonic_us(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec / 1e3;
-}
+// The machine's clock: the monotonic clock on the system clock, the
+// virtual time on the virtual one.
+double now_us(void) { return (double)sim::clock_now_ns() / 1e3; }
 
 // Lines of "name TAB accesses".
 bool read_counts(const char *path, std::map<std::string, long> *counts) {
@@ -82,9 +86,9 @@ int run_command_bench(int argc, char **argv, const command_set &set) {
       c.prepare();
     sequence_need need = c.need();
     uint64_t a0 = pc::machine_accesses();
-    double t0 = monotonic_us();
+    double t0 = now_us();
     c.run();
-    double wall_us = monotonic_us() - t0;
+    double wall_us = now_us() - t0;
     long made = (long)(pc::machine_accesses() - a0);
     if (counts_out)
       fprintf(counts_out, "%s\t%ld\n", c.name, made);
@@ -98,20 +102,26 @@ int run_command_bench(int argc, char **argv, const command_set &set) {
       }
       made = it->second;
     }
-    double imposed_us =
-        (double)((need.accesses - need.polls * cost::POLL) * cost::ACCESS_US +
-                 need.chip_us);
+    // The bus time of the fewest accesses but the ready polls, which fall
+    // within the chip's write cycles, and the chip's own time: as the
+    // program's pulses make it, and at the least the chip is written by.
+    double bus_us =
+        (double)((need.accesses - need.polls * cost::POLL) * cost::ACCESS_US);
+    double imposed_us = bus_us + (double)need.chip_us;
+    double least_us = bus_us + (double)need.least_us;
     double slowdown = wall_us / imposed_us;
+    double over_least = wall_us / least_us;
     const char *target = "";
     if (c.writes)
-      target = slowdown <= TARGET ? "met" : "NOT MET";
+      target = over_least >= LEAST && slowdown <= TARGET ? "met" : "NOT MET";
     char ratio[32];
     fprintf(rows,
-            "| %s | %s | %ld | %ld | %s | %.3f | %.3f | %.3f | %.3f | %s |\n",
+            "| %s | %s | %ld | %ld | %s | %.3f | %.3f | %.3f | %.3f | %.3f | "
+            "%s |\n",
             chip, c.name, made, need.accesses,
             ratio_text(made, need.accesses, ratio, sizeof ratio),
             (double)(made * cost::ACCESS_US) / 1e3, wall_us / 1e3,
-            imposed_us / 1e3, slowdown, target);
+            imposed_us / 1e3, slowdown, over_least, target);
   }
   fclose(rows);
   if (counts_out)

@@ -1,8 +1,10 @@
 // The chip commands of one program, run one after another over a full chip
 // on the host build's machine (the virtual card, the chip that ALL03_CHIP
-// names, the clock that ALL03_CLOCK names): each timed against the
-// monotonic clock and its port accesses counted, beside what the command's
-// sequence needs at the fewest and the time the chip itself imposes.
+// names, the clock that ALL03_CLOCK names): each timed on the machine's
+// clock (the monotonic clock, or the virtual time) and its port accesses
+// counted, beside what the command's sequence needs at the fewest and the
+// time the chip itself imposes, which a write command may exceed by a
+// fifth at most and never fall short of.
 //
 //   BENCH --rows FILE [--counts FILE] [--counts-out FILE]
 //
@@ -19,6 +21,9 @@ struct sequence_need {
   long accesses;  // port accesses, the ready polls included
   long polls;     // the ready polls among them that the busy time forces
   long chip_us;   // the chip's own time: write cycles, pulse widths
+  // The least the chip takes: its write cycles, and the shortest pulses
+  // it is written by (the virtual chip's minimums, sim/).
+  long least_us;
 };
 
 struct bench_command {

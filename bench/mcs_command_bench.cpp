@@ -20,6 +20,11 @@ using namespace cost;
 const long T_WC_US = 1500;
 const long PROG_PULSE_US = 100;     // pulse_nprog_x(0.1)
 const long ERASE_PULSE_US = 10000;  // pulse_nprog_x(10.0)
+// The shortest of them the chip is written by: tGLGH's minimum, and the
+// erase pulse the virtual chip still takes for the 10 ms its datasheet
+// names (T_ERASE_MIN, sim/at89c5x.cpp).
+const long PROG_PULSE_LEAST_US = 1;
+const long ERASE_PULSE_LEAST_US = 9500;
 
 // The signal layer's steps in port accesses.
 const long DATA_OUT = 8 * PIN;            // D0 to D7, pin by pin
@@ -58,26 +63,28 @@ long lock_bits_to_write(void) {
 }
 
 sequence_need erase_need(void) {
-  return {frame_12v() + FPM + RD_PIN + PROG_PULSE, 0, ERASE_PULSE_US};
+  return {frame_12v() + FPM + RD_PIN + PROG_PULSE, 0, ERASE_PULSE_US,
+          ERASE_PULSE_LEAST_US};
 }
 sequence_need write_need(void) {
   long n = bytes_to_write();
   return {frame_12v() + FPM + n * (g_address + DATA_OUT + PROGRAM),
-          n * BYTE_POLLS, n * (PROG_PULSE_US + T_WC_US)};
+          n * BYTE_POLLS, n * (PROG_PULSE_US + T_WC_US),
+          n * (PROG_PULSE_LEAST_US + T_WC_US)};
 }
 // Read, blank check and verify: the address, the ready line, the byte.
 sequence_need reads_need(void) {
-  return {frame() + FPM + max_flash_addr * (g_address + RD_PIN + DATA_IN), 0,
+  return {frame() + FPM + max_flash_addr * (g_address + RD_PIN + DATA_IN), 0, 0,
           0};
 }
 sequence_need read_signature_need(void) {
-  return {frame() + FPM + 3 * (g_address + RD_PIN + DATA_IN), 0, 0};
+  return {frame() + FPM + 3 * (g_address + RD_PIN + DATA_IN), 0, 0, 0};
 }
 // Each lock bit its own mode, the signature address, a pulse and the wait.
 sequence_need write_lock_bits_need(void) {
   long n = lock_bits_to_write();
   return {frame_12v() + n * (FPM + g_address + PROGRAM), n * BYTE_POLLS,
-          n * (PROG_PULSE_US + T_WC_US)};
+          n * (PROG_PULSE_US + T_WC_US), n * (PROG_PULSE_LEAST_US + T_WC_US)};
 }
 
 void program_all_lock_bits(void) { lock_bit_1 = lock_bit_2 = lock_bit_3 = 0; }
@@ -124,6 +131,7 @@ bool set_chip(const char *chip) {
 
 int main(int argc, char **argv) {
   plat_start(argc, argv, &mcsprog_platform);
+  reset_state();  // the program's start values, as its start-up sets them
   command_set set = {set_chip, kCommands,
                      (int)(sizeof kCommands / sizeof kCommands[0])};
   return run_command_bench(argc, argv, set);

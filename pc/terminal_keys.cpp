@@ -132,6 +132,7 @@ void terminal_open(struct terminal *t) {
   t->tty_out = isatty(STDOUT_FILENO);
   t->saved = key_mode(&t->found);
   t->keys.pending_count = 0;
+  t->after_cr = false;
 }
 
 void terminal_close(struct terminal *t) {
@@ -154,9 +155,22 @@ void terminal_resume(struct terminal *t) {
     t->saved = key_mode(&t->found);
 }
 
+// A line feed is Enter; one after a CR was that CR's.
+static int redirected_key(struct terminal *t, byte_source next_byte) {
+  for (;;) {
+    int c = next_byte(-1);
+    bool was_cr = t->after_cr;
+    t->after_cr = c == '\r';
+    if (c != '\n')
+      return c;
+    if (!was_cr)
+      return '\r';
+  }
+}
+
 int terminal_key(struct terminal *t, byte_source next_byte) {
   if (!t->tty_in)
-    return next_byte(-1);
+    return redirected_key(t, next_byte);
   return terminal_key_byte(&t->keys, next_byte);
 }
 

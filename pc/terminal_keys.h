@@ -1,8 +1,10 @@
 // Keys from a Linux terminal the way DOS gives them: no echo, no line
 // editing, no signals from keys (Ctrl-C arrives as 3), Enter as 13,
 // Backspace and DEL as 8, and the terminal's key sequences as extended keys
-// (0, then the PC scan code). The keyboard of both Linux hosts of the
-// programs (the host build and the emulated DOS machine).
+// (0, then the PC scan code). Keys from a file or a pipe byte for byte but
+// for their line ends: a line feed is Enter too, and CR LF one Enter, so
+// that a text file of keys works as typed. The keyboard of both Linux hosts
+// of the programs (the host build and the emulated DOS machine).
 #ifndef PC_TERMINAL_KEYS_H
 #define PC_TERMINAL_KEYS_H
 
@@ -34,6 +36,7 @@ struct terminal {
   bool saved;    // found holds the modes to put back
   struct termios found;
   struct terminal_keys keys;
+  bool after_cr;  // redirected keys: the last byte was a CR
 };
 
 // Puts a terminal on standard input into key mode; redirected input is
@@ -47,8 +50,8 @@ void terminal_close(struct terminal *t);
 // keys read ahead are kept.
 void terminal_suspend(struct terminal *t);
 void terminal_resume(struct terminal *t);
-// The next key byte: decoded from a terminal, byte for byte from anything
-// else; -1 when input has ended.
+// The next key byte: decoded from a terminal, byte for byte but for the
+// line ends from anything else; -1 when input has ended.
 int terminal_key(struct terminal *t, byte_source next_byte);
 
 }  // namespace pc

@@ -44,8 +44,9 @@ void con_cleared(void);
 // Makes console output still held in stream buffers visible.
 void con_flush(void);
 
-// Ctrl-C and Ctrl-Break stop ending the program / the saved handling is put
-// back.
+// Ctrl-C and Ctrl-Break stop ending the program, and on DOS a disk error
+// fails the DOS call instead of asking the user / the saved handling is
+// put back.
 void break_disable(void);
 void break_restore(void);
 
@@ -78,17 +79,38 @@ enum plat_file_kind {
 };
 int plat_file_kind(const char *name);
 
-// An image file opened as the C library's fopen does, and a file removed
-// as its remove does.
+// An image file opened for reading as the C library's fopen opens it.
 FILE *plat_fopen(const char *name, const char *mode);
-bool plat_remove(const char *name);
 
-// A save of a file goes to a new file beside it, which takes its place only
-// once every byte was written and the close succeeded. The name of that
-// new file for name (false when there is none); then the new file put in
-// name's place (false when it cannot be: the new file then stays).
-bool plat_new_file_name(const char *name, char *new_name, unsigned size);
-bool plat_replace_file(const char *new_name, const char *name);
+// A save of an image: all len bytes to the file that name names, and no
+// other file changed. An existing file stays whole until its new content
+// is complete and closed: that goes to a file of a name that did not exist
+// before, beside it, which then takes its name. Where that way cannot be
+// taken (no room for a second copy, no directory entry for it, a file with
+// other names linked to it) and the file can be opened for writing, its
+// new content is written over it in place, once it is known to fit.
+enum plat_save_result {
+  PLAT_SAVED,         // every byte is in the file
+  PLAT_SAVE_NO_FILE,  // the file cannot be opened or made for writing
+  PLAT_SAVE_CUT,      // written in place and cut short: written bytes of
+                      // the new content are in the file
+  PLAT_SAVE_KEPT,     // the new content was not written whole: the file is
+                      // as it was (or, when there was none, there is none)
+  PLAT_SAVE_NO_ROOM,  // the same, for want of room on the disk
+  // The new content could not take the name, nor the old file take it
+  // back: the old file is whole under the name in other.
+  PLAT_SAVE_MOVED
+};
+enum { PLAT_OTHER_SIZE = 300 };
+struct plat_save {
+  unsigned written;  // PLAT_SAVED, PLAT_SAVE_CUT: the bytes in the file
+  bool existed;      // the name named a file before
+  // A file of the save's own that could not be removed again, or "";
+  // with PLAT_SAVE_MOVED the old file's other name.
+  char other[PLAT_OTHER_SIZE];
+};
+int plat_save_file(const char *name, const void *buf, unsigned len,
+                   struct plat_save *out);
 
 // How the target's floating point forms the sum of a voltage and 0.6 V
 // that the supply level codes are computed from: rounded to single

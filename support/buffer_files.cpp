@@ -8,6 +8,7 @@
 #include <string.h>
 
 #include "platform/platform.h"
+#include "support/command_line.h"
 #include "support/image_read.h"
 #include "support/keys.h"
 #include "support/line_editor.h"
@@ -17,10 +18,27 @@ void set_file_name(char *name, const char *text) {
   name[NAME_SIZE - 1] = 0;
 }
 
-int get_file_name(const char *prompt, char *name) {
-  int r = inputstr(0, 3, prompt, name, NAME_SIZE - 1, 40);
+void refuse_file_name(int why, const char *name) {
+  if (why & REFUSED_NAME_CHAR)
+    printf("File name refused, a character the name prompt does not take: ");
+  else
+    printf("File name refused, longer than %d characters: ", IN_MAX_TEXT);
+  for (const char *c = name; *c; c++)
+    printf(is_printable_key((unsigned char)*c) ? "%c" : "\\x%02x",
+           (unsigned char)*c);
   printf("\n");
-  return r;
+}
+
+int get_file_name(const char *prompt, char *name) {
+  char shown[IN_LINE];
+  int dropped;
+  int r =
+      inputstr_whole(0, 3, prompt, name, NAME_SIZE - 1, 40, shown, &dropped);
+  printf("\n");
+  if (r != IN_REFUSED)
+    return r;
+  refuse_file_name(dropped, shown);
+  return KEY_ESC;
 }
 
 // A raw file shorter than the image leaves the fill byte in the rest; a
@@ -43,51 +61,29 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
   fclose(f);
 }
 
-// The bytes of an image into an open stream, unbuffered so that the count
-// shown is what the file took; the number written, and whether all of it
-// was and the close succeeded.
-static int write_all(FILE *f, const void *buf, unsigned len, size_t *n) {
-  setvbuf(f, NULL, _IONBF, 0);
-  *n = fwrite(buf, 1, len, f);
-  int ok = *n == len;
-  if (fclose(f) != 0)
-    ok = 0;
-  return ok;
-}
-
-// A save writes the whole image. A file is not cut open first: the image
-// goes to a new file beside it, which takes its place only once every byte
-// was written and the close succeeded, so that a failed save (a full disk)
-// leaves the old file as it was. A device the user names on purpose is
-// written in place; a directory, a FIFO or another device is refused.
+// A save writes the whole image. The platform keeps the old file whole
+// until the new content is complete (platform/platform.h); what is said is
+// what is on the disk: a count only of bytes that are in the file, an
+// error only for what failed.
 void write_buf_to_file(const char *prompt, char *name, const void *buf,
                        unsigned len) {
   if (get_file_name(prompt, name) == KEY_ESC)
     return;
   printf("Writing to disk...\n");
-  int kind = plat_file_kind(name);
-  char new_name[NAME_SIZE + 32];
-  int in_place = kind == PLAT_FILE_DEVICE;
-  FILE *f = NULL;
-  if (kind == PLAT_FILE_DEVICE)
-    f = plat_fopen(name, "wb");
-  else if (kind != PLAT_FILE_OTHER &&
-           plat_new_file_name(name, new_name, sizeof new_name))
-    f = plat_fopen(new_name, "wb");
-  if (!f) {
+  struct plat_save s;
+  int r = plat_save_file(name, buf, len, &s);
+  if (r == PLAT_SAVE_NO_FILE)
     printf("Error opening file (%s)!\n", name);
-    return;
-  }
-  size_t n;
-  int ok = write_all(f, buf, len, &n);
-  printf("Writed %d bytes of data\n", (int)n);
-  if (!in_place && ok)
-    ok = plat_replace_file(new_name, name);
-  if (!in_place && !ok)
-    plat_remove(new_name);
-  if (!ok) {
+  if (r == PLAT_SAVED || r == PLAT_SAVE_CUT)
+    printf("Writed %d bytes of data\n", (int)s.written);
+  if (r >= PLAT_SAVE_CUT)
     printf("Error writing file (%s)!\n", name);
-    if (kind == PLAT_FILE_REGULAR)
-      printf("The file %s is left as it was\n", name);
-  }
+  if (r == PLAT_SAVE_NO_ROOM)
+    printf("There is no room on the disk for it\n");
+  if ((r == PLAT_SAVE_KEPT || r == PLAT_SAVE_NO_ROOM) && s.existed)
+    printf("The file %s is left as it was\n", name);
+  if (r == PLAT_SAVE_MOVED)
+    printf("The file %s is left as it was, under the name %s\n", name, s.other);
+  else if (s.other[0])
+    printf("Error removing file (%s)!\n", s.other);
 }

@@ -5,7 +5,14 @@
 
 enum { NAME_SIZE = 256 };
 
+// The name prompt. A name it could not take whole (a key typed that is no
+// character it takes, a character past its 79th) is refused with a line
+// that shows it, and the prompt then ends as Esc ends it.
 int get_file_name(const char *prompt, char *name);
+// That line, for why (REFUSED_NAME_CHAR, REFUSED_NAME_LONG of
+// support/command_line.h): the name with every byte that is no character
+// 32 to 126 shown as \xHH.
+void refuse_file_name(int why, const char *name);
 // Stores text in a name buffer; a text too long keeps its first
 // NAME_SIZE - 1 characters.
 void set_file_name(char *name, const char *text);

@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "support/buffer_files.h"
+#include "support/keys.h"
+#include "support/line_editor.h"
 
 static const struct option_rule *find_rule(const struct option_rule *rules,
                                            unsigned count, const char *arg) {
@@ -36,4 +38,33 @@ void read_options(int argc, char **argv, const struct option_rule *rules,
       return;
     }
   }
+}
+
+// A name that the name prompt shows as it is: characters 32 to 126, no
+// more than it holds.
+static int name_refusal(const char *name) {
+  for (const char *c = name; *c; c++)
+    if (!is_printable_key((unsigned char)*c))
+      return REFUSED_NAME_CHAR;
+  return strlen(name) > IN_MAX_TEXT ? REFUSED_NAME_LONG : 0;
+}
+
+const char *refused_argument(
+    int argc, char **argv, const struct option_rule *rules, unsigned rule_count,
+    int (*check_other)(const char *arg, unsigned *value), int *why) {
+  for (int i = argc - 1; i >= 1; i--) {
+    const char *arg = argv[i];
+    const struct option_rule *rule = find_rule(rules, rule_count, arg);
+    if (rule) {
+      if (rule->mark == HELP)
+        return 0;
+      continue;
+    }
+    unsigned value;
+    int other = check_other(arg, &value);
+    *why = other == 2 ? REFUSED_OPTION : other ? 0 : name_refusal(arg);
+    if (*why)
+      return arg;
+  }
+  return 0;
 }

@@ -3,6 +3,7 @@
 #define SUPPORT_KEYS_H
 
 enum {
+  KEY_CTRL_C = 3,
   KEY_BS = 8,
   KEY_ENTER = 13,
   KEY_ESC = 27,

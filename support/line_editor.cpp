@@ -10,9 +10,6 @@
 #include "support/console_switches.h"
 #include "support/keys.h"
 
-// Working copy and redraw line: 79 characters and the terminator.
-enum { IN_LINE = 80, IN_MAX_TEXT = IN_LINE - 1 };
-
 struct in_key_action {
   int key;
   int action;
@@ -41,14 +38,19 @@ void in_disp(struct in_state *st) {
   flush_out();
 }
 
+// A byte key that is neither a character nor an action is dropped, and
+// noted; Ctrl-C, a break key where it arrives as a key, is no byte of a
+// text.
 int in_gac(struct in_state *st) {
   in_disp(st);
   st->key = key_get();
-  if (st->key >= 32 && st->key <= 126)
+  if (is_printable_key(st->key))
     return st->key;
   for (unsigned i = 0; i < sizeof in_actions / sizeof in_actions[0]; i++)
     if (in_actions[i].key == st->key)
       return in_actions[i].action;
+  if (st->key < KEY_EXT && st->key != KEY_CTRL_C)
+    st->dropped |= IN_DROPPED_CHAR;
   return IN_NONE;
 }
 
@@ -101,8 +103,10 @@ void in_bs(struct in_state *st) {
 
 void in_char(struct in_state *st) {
   int i = st->ofs + st->cur;
-  if (st->len >= st->max - 1 || st->len >= IN_MAX_TEXT)
+  if (st->len >= st->max - 1 || st->len >= IN_MAX_TEXT) {
+    st->dropped |= IN_DROPPED_FULL;
     return;
+  }
   memmove(st->buf + i + 1, st->buf + i, (size_t)(st->len - i + 1));
   st->buf[i] = (char)(st->key & 0xFF);
   if (st->cur + 1 < st->width)
@@ -115,7 +119,8 @@ void in_char(struct in_state *st) {
 
 // A longer offered text is edited from its first 79 characters; the
 // caller's buffer keeps all of it unless Enter replaces it.
-int inputstr(int x, int y, const char *prompt, char *buf, int max, int width) {
+int inputstr_whole(int x, int y, const char *prompt, char *buf, int max,
+                   int width, char *shown, int *dropped) {
   char work[IN_LINE];
   struct in_state st;
   int a;
@@ -133,6 +138,7 @@ int inputstr(int x, int y, const char *prompt, char *buf, int max, int width) {
   st.len = (int)strlen(work);
   st.key = 0;
   st.buf = work;
+  st.dropped = 0;
   in_end(&st);
   do {
     a = in_gac(&st);
@@ -144,6 +150,15 @@ int inputstr(int x, int y, const char *prompt, char *buf, int max, int width) {
   if (a == IN_ESC)
     return KEY_ESC;
   work[st.len] = 0;
+  if (shown && st.dropped) {
+    strcpy(shown, work);
+    *dropped = st.dropped;
+    return IN_REFUSED;
+  }
   strcpy(buf, work);
   return KEY_ENTER;
+}
+
+int inputstr(int x, int y, const char *prompt, char *buf, int max, int width) {
+  return inputstr_whole(x, y, prompt, buf, max, width, 0, 0);
 }

@@ -2,6 +2,10 @@
 #ifndef SUPPORT_LINE_EDITOR_H
 #define SUPPORT_LINE_EDITOR_H
 
+// The working copy and the redraw line: 79 characters and the
+// terminator. The editor takes the characters 32 to 126 into a text.
+enum { IN_LINE = 80, IN_MAX_TEXT = IN_LINE - 1 };
+
 // Editor state of one inputstr call.
 struct in_state {
   int x;
@@ -13,7 +17,12 @@ struct in_state {
   int ofs;
   int key;
   char *buf;
+  // The keys of bytes the editor did not take (IN_DROPPED_CHAR), and
+  // characters it had no room for (IN_DROPPED_FULL).
+  int dropped;
 };
+
+enum { IN_DROPPED_CHAR = 1, IN_DROPPED_FULL = 2 };
 
 enum {
   IN_NONE = -1,
@@ -28,6 +37,14 @@ enum {
 };
 
 int inputstr(int x, int y, const char *prompt, char *buf, int max, int width);
+// inputstr for a text that must be taken whole: where a key typed was a
+// byte the editor does not take, or a character it had no room for, Enter
+// leaves buf as it was and returns IN_REFUSED with *dropped saying which
+// (IN_DROPPED_CHAR, IN_DROPPED_FULL) and shown the text as the window
+// showed it (IN_LINE bytes). Null shown takes every text, as inputstr.
+enum { IN_REFUSED = -2 };
+int inputstr_whole(int x, int y, const char *prompt, char *buf, int max,
+                   int width, char *shown, int *dropped);
 void in_disp(struct in_state *st);
 int in_gac(struct in_state *st);
 void in_la(struct in_state *st);

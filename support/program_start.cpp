@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include "platform/platform.h"
+#include "support/buffer_files.h"
 #include "support/console_switches.h"
 #include "support/keys.h"
 #include "support/sleep.h"
@@ -21,8 +22,27 @@ void display_usage(const struct program *p) {
   plat_exit(1);
 }
 
+// A command line that would take the card to the PC's own ports, or save
+// under a name the user never saw whole, ends the program before it
+// touches anything.
+static void refuse_command_line(const struct program *p, int argc,
+                                char **argv) {
+  int why;
+  const char *arg = refused_argument(argc, argv, p->rules, p->rule_count,
+                                     p->card->check_option, &why);
+  if (!arg)
+    return;
+  unsigned base;
+  if (why == REFUSED_OPTION && p->card->check_option(arg, &base))
+    printf(p->card->option_refused, base);
+  else
+    refuse_file_name(why, arg);
+  plat_exit(2);
+}
+
 int run_program(const struct program *p, int argc, char **argv) {
   struct run_options opt;
+  refuse_command_line(p, argc, argv);
   p->reset_state();
   p->card->idle();
   disable_ctrl_c_break();

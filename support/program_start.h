@@ -12,6 +12,10 @@ struct program_card {
   int (*missing)(void);            // 0 when a card answers at the base address
   int (*base)(void);               // the base address
   int (*option)(const char *arg);  // the base-address option; 0: not one
+  // The option looked at before anything is touched: 0 not one, 1 one
+  // taken, 2 one refused, its base address in *address.
+  int (*check_option)(const char *arg, unsigned *address);
+  const char *option_refused;  // why, with the base address refused
 };
 
 struct program {
@@ -33,9 +37,12 @@ void read_program_options(const struct program *p, int argc, char **argv,
                           struct run_options *opt);
 // Prints the usage text and ends the program with status 1.
 void display_usage(const struct program *p);
-// Runs the program: its state set, the card idle, the break keys off, the
-// options read, the delay loop calibrated unless skipped, the card looked
-// for, the menu until Q, the break keys back. Returns the exit status, 0.
+// Runs the program: the command line refused with status 2 where it names
+// a base address among the PC's own ports or a file name the name prompt
+// cannot show whole, before anything is touched; its state set, the card
+// idle, the break keys off, the options read, the delay loop calibrated
+// unless skipped, the card looked for, the menu until Q, the break keys
+// back. Returns the exit status, 0.
 int run_program(const struct program *p, int argc, char **argv);
 
 #endif

@@ -14,26 +14,28 @@ struct far_ptr {
   uint16_t seg, off;
 };
 
-// The outcome of one DOS call: carry clear, and what DOS left in AX and
-// DX; on failure ax holds the DOS error code.
+// The outcome of one DOS call: carry clear, and what DOS left in AX, BX,
+// CX and DX; on failure ax holds the DOS error code.
 struct dos_result {
   bool ok;
-  uint16_t ax, dx;
+  uint16_t ax, bx, cx, dx;
 };
 
-// INT 21h with these registers and nothing in memory: close, seek, IOCTL.
+// INT 21h with these registers and nothing in memory: close, seek, IOCTL,
+// free space.
 dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
-// A service on a name in DS:DX: 3Ch and 3Dh (AX = service << 8 | access
-// mode), 41h.
-dos_result dos_open(uint16_t ax, const char *name);
+// A service on a name in DS:DX: 3Ch, 3Dh (AX = service << 8 | access
+// mode), 41h, 43h (CX the attributes to set), 5Bh (CX the attributes).
+dos_result dos_open(uint16_t ax, const char *name, uint16_t cx = 0);
 // Service 56h: old in DS:DX, new in ES:DI.
 dos_result dos_rename(const char *old_name, const char *new_name);
 // Services 3Fh and 40h; ax is the count moved.
 dos_result dos_read(uint16_t handle, void *buf, uint16_t n);
 dos_result dos_write(uint16_t handle, const void *buf, uint16_t n);
 
-// The real-mode interrupt vectors, and the handler the break keys get
-// while the program runs (an IRET; INT 1Bh's may also note the key).
+// The real-mode interrupt vectors, and the handler vector n gets while the
+// program runs: for the break keys an IRET (INT 1Bh's may also note the
+// key), for INT 24h one that answers Fail.
 far_ptr get_vector(uint8_t n);
 void set_vector(uint8_t n, far_ptr p);
 far_ptr break_handler(uint8_t n);

@@ -10,6 +10,9 @@
 #define DOS_PRINT_STRING 0x09        /* DS:DX, up to a '$' */
 #define DOS_SET_VECTOR 0x25
 #define DOS_GET_VECTOR 0x35
+#define DOS_FREE_SPACE                            \
+  0x36 /* DL drive: AX sectors a cluster, BX free \
+          clusters, CX bytes a sector */
 #define DOS_CREATE 0x3C
 #define DOS_OPEN 0x3D
 #define DOS_CLOSE 0x3E
@@ -17,14 +20,26 @@
 #define DOS_WRITE 0x40
 #define DOS_SEEK 0x42
 #define DOS_DELETE 0x41
-#define DOS_IOCTL 0x44 /* AL = 00h: device information in DX */
+#define DOS_ATTRIBUTES 0x43 /* AL = 00h get (in CX), 01h set (from CX) */
+#define DOS_IOCTL 0x44      /* AL = 00h: device information in DX */
 #define DOS_ALLOCATE 0x48
 #define DOS_RESIZE 0x4A
 #define DOS_EXIT 0x4C
-#define DOS_RENAME 0x56 /* DS:DX old name, ES:DI new name */
+#define DOS_RENAME 0x56     /* DS:DX old name, ES:DI new name */
+#define DOS_CREATE_NEW 0x5B /* as 3Ch, but fails where the name exists */
 
-#define DOS_BREAK_INT 0x23  /* DOS calls it on Ctrl-C */
-#define BIOS_BREAK_INT 0x1B /* the BIOS calls it on Ctrl-Break */
+/* DOS error codes, in AX when a call sets the carry flag. */
+#define DOS_ERR_NOT_FOUND 0x02
+#define DOS_ERR_DENIED 0x05 /* also: the name exists (56h), no entry free */
+#define DOS_ERR_EXISTS 0x50 /* 5Bh on a name that exists */
+#define DOS_ERR_FAILED 0x53 /* a disk error that INT 24h answered Fail */
+
+/* File attributes (43h): those a file keeps when it is replaced. */
+#define DOS_ATTR_KEPT 0x27 /* read-only, hidden, system, archive */
+
+#define DOS_BREAK_INT 0x23    /* DOS calls it on Ctrl-C */
+#define BIOS_BREAK_INT 0x1B   /* the BIOS calls it on Ctrl-Break */
+#define DOS_CRITICAL_INT 0x24 /* DOS calls it on a disk error */
 
 #define BIOS_TIME_INT 0x1A
 #define BIOS_TIME_GET_TICKS 0x00 /* CX:DX ticks since midnight */

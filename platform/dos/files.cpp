@@ -1,50 +1,242 @@
-// Image files on DOS: what a name is (DOS opens neither a directory nor a
-// name that does not exist; a device says so to IOCTL), and the new file of
-// a save, ALL03SAV.TMP in the target's directory, put in place by deleting
-// the old file and renaming the new one: DOS renames onto no existing
-// file.
+// Image files on DOS. What a name is: DOS opens neither a directory nor a
+// name that does not exist, and a device says so to IOCTL. A save writes
+// over no file of the user's but the one named:
+// - a name that names nothing is made with service 5Bh, which fails where
+//   a file of that name exists, and deleted again when its content could
+//   not be written whole;
+// - an existing file is opened for writing first, which refuses a
+//   read-only file as the plain open would. Its new content goes to a new
+//   file, the first free name of ALL03$00.TMP to ALL03$FF.TMP in its
+//   directory (5Bh again); the old file then takes the next free name of
+//   the sequence, the new one the old one's name and attributes (43h), and
+//   the old one is deleted. A failed step puts the old file back.
+// - where no new file can be made (no free directory entry) or the disk
+//   has no room for a second copy, the new content is written over the old
+//   in place, once the free space of the drive (36h) shows that it fits.
+// While the program runs, INT 24h answers a disk error with Fail, so that
+// the call returns error 53h and nothing asks the user (breaks.cpp).
+// No formatted print here: the 16-bit code segment has no room for
+// another copy of its code.
 #include <stdio.h>
 #include <string.h>
 
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-enum { DEVICE_BIT = 0x80 };
+enum { DEVICE_BIT = 0x80, FOR_WRITING = 1, SEEK_END_OF = 2 };
+// Each write is one DOS call of at most this much: the 32-bit build's
+// transfer buffer holds as much, and a short count then means a full disk.
+static const unsigned PIECE = 4096;
 
-static const char kNewFile[] = "ALL03SAV.TMP";
+static const char kSequence[] = "ALL03$00.TMP";
+enum { DIGITS = 6, SEQUENCE = 256 };
+static const char kHex[] = "0123456789ABCDEF";
 
-int plat_file_kind(const char *name) {
+// The save's way when no new copy can be made.
+static const int IN_PLACE = -1;
+
+static bool close_handle(uint16_t handle) {
+  return dos_call(DOS_CLOSE << 8, handle, 0, 0).ok;
+}
+
+// The kind of what name names; the DOS error when it names nothing DOS
+// opens.
+static int kind_of(const char *name, uint16_t *error) {
   dos_result r = dos_open(DOS_OPEN << 8, name);
+  *error = r.ax;
   if (!r.ok)
     return PLAT_FILE_NONE;
-  uint16_t handle = r.ax;
-  dos_result info = dos_call(DOS_IOCTL << 8, handle, 0, 0);
-  dos_call(DOS_CLOSE << 8, handle, 0, 0);
+  dos_result info = dos_call(DOS_IOCTL << 8, r.ax, 0, 0);
+  close_handle(r.ax);
   return info.ok && (info.dx & DEVICE_BIT) ? PLAT_FILE_DEVICE
                                            : PLAT_FILE_REGULAR;
+}
+
+int plat_file_kind(const char *name) {
+  uint16_t error;
+  return kind_of(name, &error);
 }
 
 FILE *plat_fopen(const char *name, const char *mode) {
   return fopen(name, mode);
 }
 
-bool plat_remove(const char *name) { return remove(name) == 0; }
+static void copy_name(char *to, const char *from) {
+  size_t n = strlen(from);
+  if (n >= PLAT_OTHER_SIZE)
+    n = PLAT_OTHER_SIZE - 1;
+  memcpy(to, from, n);
+  to[n] = 0;
+}
 
-// No formatted print here: the 16-bit code segment has no room for
-// another copy of its code.
-bool plat_new_file_name(const char *name, char *new_name, unsigned size) {
+// A file of the save's own deleted; one that stays is named.
+static void remove_own(const char *name, struct plat_save *s) {
+  if (!dos_open(DOS_DELETE << 8, name).ok)
+    copy_name(s->other, name);
+}
+
+// The image from where the handle stands, one DOS call a piece; true when
+// all of it was taken. *full: the disk took less without an error.
+static bool write_image(uint16_t handle, const void *buf, unsigned len,
+                        unsigned *done, bool *full) {
+  *done = 0;
+  *full = false;
+  while (*done < len) {
+    unsigned part = len - *done < PIECE ? len - *done : PIECE;
+    dos_result r = dos_write(handle, (const char *)buf + *done, (uint16_t)part);
+    if (!r.ok)
+      return false;
+    *done += r.ax;
+    if (r.ax < part) {
+      *full = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Written whole and closed.
+static bool put_image(uint16_t handle, const void *buf, unsigned len,
+                      bool *full) {
+  unsigned done;
+  bool ok = write_image(handle, buf, len, &done, full);
+  return close_handle(handle) && ok;
+}
+
+// A name that named nothing.
+static int save_new(const char *name, const void *buf, unsigned len,
+                    struct plat_save *s) {
+  dos_result r = dos_open(DOS_CREATE_NEW << 8, name);
+  if (!r.ok)
+    return PLAT_SAVE_NO_FILE;
+  bool full;
+  if (put_image(r.ax, buf, len, &full)) {
+    s->written = len;
+    return PLAT_SAVED;
+  }
+  remove_own(name, s);
+  return full ? PLAT_SAVE_NO_ROOM : PLAT_SAVE_KEPT;
+}
+
+// The length of the directory part of a name: up to its last '\', '/' or
+// ':'.
+static unsigned directory_length(const char *name) {
   unsigned dir = 0;
   for (unsigned i = 0; name[i]; i++)
     if (name[i] == '\\' || name[i] == '/' || name[i] == ':')
       dir = i + 1;
-  if (dir + sizeof kNewFile > size)
-    return false;
-  memcpy(new_name, name, dir);
-  memcpy(new_name + dir, kNewFile, sizeof kNewFile);
-  return true;
+  return dir;
 }
 
-bool plat_replace_file(const char *new_name, const char *name) {
-  dos_open(DOS_DELETE << 8, name);  // none there is fine
-  return dos_rename(new_name, name).ok;
+// The n-th name of the sequence in the directory of name.
+static void sequence_name(char *to, const char *name, unsigned dir,
+                          unsigned n) {
+  memcpy(to, name, dir);
+  memcpy(to + dir, kSequence, sizeof kSequence);
+  to[dir + DIGITS] = kHex[n >> 4 & 15];
+  to[dir + DIGITS + 1] = kHex[n & 15];
+}
+
+// The new content beside the old file, then in its place.
+static int save_beside(const char *name, const void *buf, unsigned len,
+                       struct plat_save *s) {
+  char fresh[PLAT_OTHER_SIZE], kept[PLAT_OTHER_SIZE];
+  unsigned dir = directory_length(name), n = 0;
+  if (dir + sizeof kSequence > sizeof fresh)
+    return IN_PLACE;
+  dos_result r;
+  do {
+    sequence_name(fresh, name, dir, n);
+    r = dos_open(DOS_CREATE_NEW << 8, fresh);
+  } while (!r.ok && r.ax == DOS_ERR_EXISTS && ++n < SEQUENCE);
+  // A disk error is no want of room: the plain way would meet it too.
+  if (!r.ok)
+    return r.ax == DOS_ERR_FAILED ? PLAT_SAVE_NO_FILE : IN_PLACE;
+  bool full;
+  if (!put_image(r.ax, buf, len, &full)) {
+    remove_own(fresh, s);
+    return full ? IN_PLACE : PLAT_SAVE_KEPT;
+  }
+  dos_result attributes = dos_open(DOS_ATTRIBUTES << 8, name);
+  // 56h renames onto no name that exists: the old file takes a free one.
+  do {
+    sequence_name(kept, name, dir, ++n);
+    r = dos_rename(name, kept);
+  } while (!r.ok && r.ax == DOS_ERR_DENIED && n + 1 < SEQUENCE);
+  if (!r.ok) {
+    remove_own(fresh, s);
+    return PLAT_SAVE_KEPT;
+  }
+  if (!dos_rename(fresh, name).ok) {
+    bool back = dos_rename(kept, name).ok;
+    remove_own(fresh, s);
+    if (back)
+      return PLAT_SAVE_KEPT;
+    copy_name(s->other, kept);
+    return PLAT_SAVE_MOVED;
+  }
+  if (attributes.ok)
+    dos_open(DOS_ATTRIBUTES << 8 | 1, name, attributes.cx & DOS_ATTR_KEPT);
+  remove_own(kept, s);
+  s->written = len;
+  return PLAT_SAVED;
+}
+
+// Whether len bytes fit where the open file is: the clusters they take
+// beyond the file's own against the free clusters of its drive.
+static bool fits(const char *name, uint16_t handle, unsigned len) {
+  dos_result end = dos_call(DOS_SEEK << 8 | SEEK_END_OF, handle, 0, 0);
+  dos_call(DOS_SEEK << 8, handle, 0, 0);
+  uint16_t drive =
+      name[0] && name[1] == ':' ? (uint16_t)((name[0] | 0x20) - 'a' + 1) : 0;
+  dos_result space = dos_call(DOS_FREE_SPACE << 8, 0, 0, drive);
+  uint32_t cluster = (uint32_t)space.ax * space.cx;
+  if (!end.ok || space.ax == 0xFFFF || cluster == 0)
+    return false;
+  uint32_t size = (uint32_t)end.dx << 16 | end.ax;
+  uint32_t need = (len + cluster - 1) / cluster;
+  uint32_t own = (size + cluster - 1) / cluster;
+  return need <= own || need - own <= space.bx;
+}
+
+// Over the old content, as the plain open and write would; a write of
+// nothing cuts the file where it stands. A device takes it as it comes.
+static int save_in_place(const char *name, const void *buf, unsigned len,
+                         struct plat_save *s, bool device) {
+  dos_result r = dos_open(DOS_OPEN << 8 | FOR_WRITING, name);
+  if (!r.ok)
+    return PLAT_SAVE_NO_FILE;
+  uint16_t handle = r.ax;
+  if (!device && !fits(name, handle, len)) {
+    close_handle(handle);
+    return PLAT_SAVE_NO_ROOM;
+  }
+  bool full;
+  bool ok = write_image(handle, buf, len, &s->written, &full) &&
+            (device || dos_write(handle, buf, 0).ok);
+  ok = close_handle(handle) && ok;
+  if (ok)
+    return PLAT_SAVED;
+  return s->written || device ? PLAT_SAVE_CUT : PLAT_SAVE_KEPT;
+}
+
+int plat_save_file(const char *name, const void *buf, unsigned len,
+                   struct plat_save *s) {
+  s->written = 0;
+  s->existed = false;
+  s->other[0] = 0;
+  uint16_t error;
+  int kind = kind_of(name, &error);
+  if (kind == PLAT_FILE_NONE)
+    return error == DOS_ERR_NOT_FOUND ? save_new(name, buf, len, s)
+                                      : PLAT_SAVE_NO_FILE;
+  if (kind == PLAT_FILE_DEVICE)
+    return save_in_place(name, buf, len, s, true);
+  s->existed = true;
+  dos_result r = dos_open(DOS_OPEN << 8 | FOR_WRITING, name);
+  if (!r.ok)
+    return PLAT_SAVE_NO_FILE;
+  close_handle(r.ax);
+  int result = save_beside(name, buf, len, s);
+  return result != IN_PLACE ? result : save_in_place(name, buf, len, s, false);
 }

@@ -16,11 +16,11 @@ bool int21(dos_regs *r) {
 dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   dos_regs r = {ax, bx, cx, dx};
   bool ok = int21(&r);
-  return {ok, r.ax, r.dx};
+  return {ok, r.ax, r.bx, r.cx, r.dx};
 }
 
-dos_result dos_open(uint16_t ax, const char *name) {
-  return dos_call(ax, 0, 0, (uint16_t)(uintptr_t)name);
+dos_result dos_open(uint16_t ax, const char *name, uint16_t cx) {
+  return dos_call(ax, 0, cx, (uint16_t)(uintptr_t)name);
 }
 
 // ES is DS here, as the compiler keeps it: only DI is to be set.
@@ -32,7 +32,7 @@ dos_result dos_rename(const char *old_name, const char *new_name) {
                    : "d"((uint16_t)(uintptr_t)old_name),
                      "D"((uint16_t)(uintptr_t)new_name)
                    : "memory");
-  return {!carry, ax, 0};
+  return {!carry, ax, 0, 0, 0};
 }
 
 dos_result dos_read(uint16_t handle, void *buf, uint16_t n) {

@@ -18,7 +18,7 @@ SECTIONS
     LONG(__file_size)        /* bytes of header, code and data */
     LONG(__memory_size)      /* bytes of memory, the stack's top */
     SHORT(0) SHORT(0) SHORT(0) SHORT(0) SHORT(0) SHORT(0)
-    SHORT(0) SHORT(0)        /* filled in by the start-up */
+    SHORT(0) SHORT(0) SHORT(0) SHORT(0) /* filled in by the start-up */
   }
 
   .text ALIGN(16) :
@@ -55,6 +55,6 @@ SECTIONS
   /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.fini_array*) *(.dtors*) }
 }
 
-ASSERT(SIZEOF(.header) == 0x1C, "the header of image.h")
+ASSERT(SIZEOF(.header) == 0x20, "the header of image.h")
 ASSERT(__ctors_start == __ctors_end, "no global constructors in this build")
 ASSERT(__memory_size < 0x100000, "byte-granular descriptors reach 1 MB")

@@ -12,8 +12,9 @@ enum { TRANSFER_SIZE = TRANSFER_PARAGRAPHS * 16 };
 
 static dos_result int21(real_regs *r) {
   if (!real_int(DOS_INT, r))
-    return {false, ERR_GENERAL, 0};
-  return {!(r->flags & DPMI_CARRY), (uint16_t)r->eax, (uint16_t)r->edx};
+    return {false, ERR_GENERAL, 0, 0, 0};
+  return {!(r->flags & DPMI_CARRY), (uint16_t)r->eax, (uint16_t)r->ebx,
+          (uint16_t)r->ecx, (uint16_t)r->edx};
 }
 
 dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
@@ -22,13 +23,13 @@ dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   return int21(&r);
 }
 
-dos_result dos_open(uint16_t ax, const char *name) {
+dos_result dos_open(uint16_t ax, const char *name, uint16_t cx) {
   size_t n = strlen(name) + 1;
   if (n > TRANSFER_SIZE)
-    return {false, ERR_PATH_NOT_FOUND, 0};
+    return {false, ERR_PATH_NOT_FOUND, 0, 0, 0};
   transfer_put(name, n);
   real_regs r = {};
-  r.eax = ax, r.ds = transfer_segment(), r.edx = 0;
+  r.eax = ax, r.ecx = cx, r.ds = transfer_segment(), r.edx = 0;
   return int21(&r);
 }
 
@@ -36,7 +37,7 @@ dos_result dos_open(uint16_t ax, const char *name) {
 dos_result dos_rename(const char *old_name, const char *new_name) {
   size_t a = strlen(old_name) + 1, b = strlen(new_name) + 1;
   if (a + b > TRANSFER_SIZE)
-    return {false, ERR_PATH_NOT_FOUND, 0};
+    return {false, ERR_PATH_NOT_FOUND, 0, 0, 0};
   char both[TRANSFER_SIZE];
   memcpy(both, old_name, a);
   memcpy(both + a, new_name, b);
@@ -67,13 +68,13 @@ dos_result dos_read(uint16_t handle, void *buf, uint16_t n) {
     uint16_t part = part_of((uint16_t)(n - done));
     dos_result got = transfer_call(DOS_READ, handle, part);
     if (!got.ok)
-      return done ? dos_result{true, done, 0} : got;
+      return done ? dos_result{true, done, 0, 0, 0} : got;
     transfer_get((char *)buf + done, got.ax);
     done = (uint16_t)(done + got.ax);
     if (got.ax < part)
       break;
   }
-  return {true, done, 0};
+  return {true, done, 0, 0, 0};
 }
 
 dos_result dos_write(uint16_t handle, const void *buf, uint16_t n) {
@@ -83,10 +84,10 @@ dos_result dos_write(uint16_t handle, const void *buf, uint16_t n) {
     transfer_put((const char *)buf + done, part);
     dos_result put = transfer_call(DOS_WRITE, handle, part);
     if (!put.ok)
-      return done ? dos_result{true, done, 0} : put;
+      return done ? dos_result{true, done, 0, 0, 0} : put;
     done = (uint16_t)(done + put.ax);
     if (put.ax < part)
       break;
   }
-  return {true, done, 0};
+  return {true, done, 0, 0, 0};
 }

@@ -15,7 +15,8 @@
 #define IMAGE_BREAK_FLAG 0x16   /* word: real-mode handler noting the key */
 #define IMAGE_TRANSFER_SEG 0x18 /* word: the transfer buffer's segment */
 #define IMAGE_TRANSFER_SEL 0x1A /* word: and its selector */
-#define IMAGE_HEADER_SIZE 0x1C
+#define IMAGE_CRITICAL 0x1C     /* word: real-mode INT 24h handler, Fail */
+#define IMAGE_HEADER_SIZE 0x20  /* with a word to keep it dword-aligned */
 
 /* The transfer buffer in conventional memory, for what DOS and the BIOS
    read and write in memory: file names and file data. */
@@ -27,7 +28,7 @@
 struct image_header {
   uint32_t entry, file_size, memory;
   uint16_t psp, stub_cs, stub_exit, stub_seg, break_iret, break_flag;
-  uint16_t transfer_seg, transfer_sel;
+  uint16_t transfer_seg, transfer_sel, critical, unused;
 };
 static_assert(sizeof(image_header) == IMAGE_HEADER_SIZE, "header layout");
 extern "C" const image_header __image_header;

@@ -8,7 +8,7 @@
    end: everything is given back and DOS service 4Ch takes the status.
    One segment holds this code, its data and its stack; it stays in
    conventional memory while the program runs, with the real-mode break
-   handlers. */
+   and critical-error handlers. */
 #include "platform/dos/dos_services.h"
 #include "platform/dos32/dpmi.h"
 #include "platform/dos/need_386.h"
@@ -136,6 +136,7 @@ stub_start:
 	mov	%ax, %es:IMAGE_STUB_SEG
 	movw	$break_iret, %es:IMAGE_BREAK_IRET
 	movw	$break_flag, %es:IMAGE_BREAK_FLAG
+	movw	$critical_fail, %es:IMAGE_CRITICAL
 	mov	transfer_seg, %ax
 	mov	%ax, %es:IMAGE_TRANSFER_SEG
 	mov	transfer_sel, %ax
@@ -278,6 +279,12 @@ break_iret:
 	iret
 break_flag:
 	movb	$1, %cs:ctrl_break
+	iret
+/* DOS's critical-error handler while the program runs (INT 24h): every
+   disk error is answered with Fail (AL = 3, DOS 3.0 and later), so that
+   the DOS call returns error 53h and the program says what failed. */
+critical_fail:
+	mov	$3, %al
 	iret
 
 msg_no_host:

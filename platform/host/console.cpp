@@ -26,21 +26,6 @@ static int next_byte(int wait_ms) {
   return c;
 }
 
-// Keys from a file or a pipe: a line feed is Enter too, and CR LF one
-// Enter, so that a text file of keys works as typed.
-static int redirected_key(void) {
-  static bool after_cr;
-  for (;;) {
-    int c = next_byte(-1);
-    bool was_cr = after_cr;
-    after_cr = c == '\r';
-    if (c != '\n')
-      return c;
-    if (!was_cr)
-      return '\r';
-  }
-}
-
 // A key ends whatever a stop cut short: from now on the program drives
 // the socket again.
 int con_getch(void) {
@@ -48,8 +33,7 @@ int con_getch(void) {
     pc::machine_key_wait();
     fflush(stdout);
   }
-  int c =
-      g_term.tty_in ? pc::terminal_key(&g_term, next_byte) : redirected_key();
+  int c = pc::terminal_key(&g_term, next_byte);
   host_key_taken();
   return c;
 }

@@ -2,7 +2,8 @@
 // up to its first NUL byte, as a command line can give one, up to 255
 // characters) and any keys (the rest: a 0 byte and the next one make an
 // extended key). What the editor draws must stay in its window on row 3,
-// and the caller's name changes only on Enter, to at most 79 characters.
+// and the caller's name changes only on Enter, to at most 79 characters;
+// a name typed with a key the editor did not take is refused as Esc is.
 #include <string.h>
 
 #include <memory>
@@ -21,8 +22,29 @@ std::string at(int x, int y) {
   return "\33[" + std::to_string(y) + ";" + std::to_string(x) + "H";
 }
 
+// A name refused for a key the editor did not take: one line after the
+// prompt's newline, the name as the window showed it, each byte that is
+// no character 32 to 126 as \xHH.
+bool refusal_line(const std::string &tail) {
+  static const char *const kRefusals[] = {
+      "\nFile name refused, a character the name prompt does not take: ",
+      "\nFile name refused, longer than 79 characters: "};
+  for (const char *r : kRefusals) {
+    size_t n = strlen(r);
+    if (tail.compare(0, n, r) != 0 || tail.back() != '\n')
+      continue;
+    std::string shown = tail.substr(n, tail.size() - n - 1);
+    for (char c : shown)
+      if (c < 32 || c > 126)
+        return false;
+    return true;
+  }
+  return false;
+}
+
 // The prompt once, then for each key the window whole and the cursor in it
-// (or just right of it), then the newline of a finished prompt.
+// (or just right of it), then the newline of a finished prompt, and a
+// line that refuses the name where it was not taken whole.
 void check_screen(const std::string &out, bool finished) {
   std::string head = at(0, WINDOW_Y) + PROMPT;
   FUZZ_CHECK(out.compare(0, head.size(), head) == 0);
@@ -44,7 +66,10 @@ void check_screen(const std::string &out, bool finished) {
     redraws++;
   }
   FUZZ_CHECK(redraws > 0);
-  FUZZ_CHECK_SAYS(out.substr(i) == (finished ? "\n" : ""), out.substr(i, 16));
+  std::string tail = out.substr(i);
+  FUZZ_CHECK_SAYS(
+      tail == (finished ? "\n" : "") || (finished && refusal_line(tail)),
+      out.substr(i, 16));
 }
 
 }  // namespace

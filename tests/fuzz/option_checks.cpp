@@ -15,7 +15,7 @@ bool base_from_an_argument(const arguments &args, int base) {
     return true;
   for (const std::string &a : args.pieces()) {
     uint16_t address;
-    if (parse_base_option(a.c_str(), &address) == 2 && address == base)
+    if (parse_base_option(a.c_str(), &address) == BASE_GIVEN && address == base)
       return true;
   }
   return false;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -62,8 +63,12 @@ FILE *sandbox_fopen(const char *name, const char *mode) {
   return refused(name) ? nullptr : fopen(in_sandbox(name).c_str(), mode);
 }
 
-int sandbox_remove(const char *name) {
-  return refused(name) ? -1 : remove(in_sandbox(name).c_str());
+int sandbox_open(const char *name, int flags, mode_t mode) {
+  return refused(name) ? -1 : open(in_sandbox(name).c_str(), flags, mode);
+}
+
+int sandbox_unlink(const char *name) {
+  return refused(name) ? -1 : unlink(in_sandbox(name).c_str());
 }
 
 int sandbox_rename(const char *from, const char *to) {
@@ -80,8 +85,22 @@ int sandbox_lstat(const char *name, struct stat *st) {
   return refused(name) ? -1 : lstat(in_sandbox(name).c_str(), st);
 }
 
+ssize_t sandbox_readlink(const char *name, char *buf, size_t size) {
+  return refused(name) ? -1 : readlink(in_sandbox(name).c_str(), buf, size);
+}
+
+int sandbox_fallocate(int fd, int mode, off_t at, off_t length) {
+  return fallocate(fd, mode, at, length);
+}
+
+// The calls on a descriptor reach only what a call on a name opened.
 const struct file_syscalls kSandbox = {
-    sandbox_fopen, sandbox_remove, sandbox_rename, sandbox_stat, sandbox_lstat};
+    sandbox_fopen,   sandbox_open, close,
+    pwrite,          fstat,        fchmod,
+    fchown,          ftruncate,    sandbox_fallocate,
+    fsync,           fstatvfs,     sandbox_unlink,
+    sandbox_rename,  sandbox_stat, sandbox_lstat,
+    sandbox_readlink};
 
 }  // namespace
 

@@ -36,9 +36,9 @@ TEST(MachineFiles, NoTwoOutputsAreOneFileByAnyPath) {
   // The same file by another path, and by a link.
   symlink((dir + "/t").c_str(), (dir + "/link").c_str());
   for (std::string other : {dir + "/sub/../t", dir + "/link"}) {
-    EXPECT_EQ(pc::files_open_output("ALL03_VCD", other.c_str(), error,
-                                    sizeof error),
-              nullptr);
+    EXPECT_EQ(
+        pc::files_open_output("ALL03_VCD", other.c_str(), error, sizeof error),
+        nullptr);
     EXPECT_NE(std::string(error).find("ALL03_VCD=" + other +
                                       ": the same file as ALL03_TRACE=" + dir +
                                       "/t; neither is written"),
@@ -48,12 +48,12 @@ TEST(MachineFiles, NoTwoOutputsAreOneFileByAnyPath) {
   }
   fputs("out 02e0 00\n", trace);
   // Terminals and the null device may be named by several.
-  FILE *null = pc::files_open_output("ALL03_VCD", "/dev/null", error,
-                                     sizeof error);
+  FILE *null =
+      pc::files_open_output("ALL03_VCD", "/dev/null", error, sizeof error);
   EXPECT_NE(null, nullptr) << error;
-  EXPECT_NE(pc::files_open_output("ALL03_SIM_LOG", "/dev/null", error,
-                                  sizeof error),
-            nullptr)
+  EXPECT_NE(
+      pc::files_open_output("ALL03_SIM_LOG", "/dev/null", error, sizeof error),
+      nullptr)
       << error;
   EXPECT_FALSE(pc::files_hold("/dev/null"));
   EXPECT_FALSE(pc::files_hold((dir + "/sub").c_str()));
@@ -97,8 +97,8 @@ TEST(MachineFiles, ARefusedStartRemovesWhatItMade) {
   ASSERT_NE(pc::files_open_output("ALL03_SIM_LOG", (dir + "/new").c_str(),
                                   error, sizeof error),
             nullptr);
-  ASSERT_NE(pc::files_open_output("ALL03_TRACE", (dir + "/old").c_str(),
-                                  error, sizeof error),
+  ASSERT_NE(pc::files_open_output("ALL03_TRACE", (dir + "/old").c_str(), error,
+                                  sizeof error),
             nullptr);
   pc::files_abandon();
   EXPECT_FALSE(exists(dir + "/new"));
@@ -111,9 +111,9 @@ TEST(MachineFiles, AFifoWithoutAReaderIsRefused) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   pc::files_start("prog");
   char error[2200] = "";
-  EXPECT_EQ(pc::files_open_output("ALL03_TRACE", fifo.c_str(), error,
-                                  sizeof error),
-            nullptr);
+  EXPECT_EQ(
+      pc::files_open_output("ALL03_TRACE", fifo.c_str(), error, sizeof error),
+      nullptr);
   EXPECT_NE(std::string(error).find("a FIFO that no program reads"),
             std::string::npos)
       << error;

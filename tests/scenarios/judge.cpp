@@ -2,6 +2,7 @@
 
 #include <ctype.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -70,8 +71,10 @@ const struct {
 // The lines of a program's screens that tell how a command went, as the
 // report quotes them.
 const char *const kResultLines[] = {
-    "* ALL03 Error", "Errors: ", "Error ",  "Readed ",      "Writed ",
-    "The file ",     "TIMEOUT",  "Timeout", "Signature[0]",
+    "* ALL03 Error",    "Errors: ",          "Error ",
+    "Readed ",          "Writed ",           "The file ",
+    "There is no room", "TIMEOUT",           "Timeout",
+    "Signature[0]",     "File name refused", "Base address",
 };
 
 // The distinct result lines of the output, in order, escapes and the
@@ -110,14 +113,23 @@ std::string result_lines(const std::string &out) {
 // and a slash.
 std::map<std::string, file_after> expected_folder(const row &r) {
   std::map<std::string, file_after> want;
-  for (const auto &f : r.files)
-    want[f.first] = {f.second, f.second.size()};
+  for (const auto &f : r.files) {
+    auto m = r.modes.find(f.first);
+    want[f.first] = {f.second, f.second.size(),
+                     m == r.modes.end() ? 0 : m->second};
+  }
+  for (const auto &l : r.links)
+    want[l.first] = want[l.second];
+  for (const auto &l : r.symlinks)
+    want[l.first] = {symlink_to(l.second), 0, 0};
   for (const std::string &f : r.folders)
     want[f + "/"] = {};
   for (const std::string &f : r.fifos)
     want[f + "|"] = {};
   for (const auto &f : r.files_after)
     want[f.first] = f.second;
+  for (const std::string &f : r.gone)
+    want.erase(f);
   return want;
 }
 
@@ -131,6 +143,15 @@ void check_files(const row &r, const outcome &o, verdict *v,
         got != o.folder.end() &&
         (folder || (w.second.bytes.empty() ? got->second.size() == w.second.size
                                            : got->second == w.second.bytes));
+    auto mode = o.modes.find(w.first);
+    if (ok && w.second.mode && mode != o.modes.end() &&
+        mode->second != w.second.mode) {
+      char text[64];
+      snprintf(text, sizeof text, " has mode %04o, not %04o", mode->second,
+               w.second.mode);
+      v->faults.push_back(w.first + text);
+      continue;
+    }
     if (ok)
       continue;
     std::string what = got == o.folder.end()
@@ -392,6 +413,8 @@ verdict judge(const row &r, const outcome &o) {
       v.happened += "; a start afterwards takes the chip file";
   }
   v.socket = socket_words(r, o, &v);
+  if (r.ports_untouched && !o.socket.bases.empty())
+    v.faults.push_back("a port was touched");
   check_files(r, o, &v, &lost);
   check_chip(r, o, &v, &lost);
   v.lost = lost.empty() ? "nothing" : "";

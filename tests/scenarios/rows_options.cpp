@@ -1,5 +1,6 @@
-// The command line: -s, -b spelled every odd way, and image file names of
-// 79 characters and more.
+// The command line: -s, -b spelled every odd way and among the PC's own
+// ports, and image file names of 79 characters and more, or with bytes
+// the name prompt does not take.
 #include "tests/scenarios/rows_kit.h"
 
 namespace scenario {
@@ -9,27 +10,35 @@ namespace {
 struct base_case {
   const char *program, *name, *arg;
   const char *not_found;  // the base it gives where no card answers
+  const char *refused;    // or the base it refuses, among the PC's ports
 };
 
 // %x as the programs read it: no digits keep the default base, 0x and a
-// sign are taken, and the low 16 bits kept.
+// sign are taken, and the low 16 bits kept; a base below 0100 is refused
+// before any port is touched.
 const base_case kBases[] = {
-    {"avrprog", "b_no_digits", "-b", nullptr},
-    {"avrprog", "b_letters", "-bxyz", nullptr},
-    {"avrprog", "b_0x2e0", "-b0x2e0", nullptr},
-    {"avrprog", "b_0x_alone", "-b0x", "0000"},
-    {"avrprog", "b_plus", "-b+2e0", nullptr},
-    {"avrprog", "b_minus", "-b-2e0", "fd20"},
-    {"avrprog", "b_20_bits", "-b102e0", nullptr},
-    {"avrprog", "b_32_bits", "-b12345678", "5678"},
-    {"mcsprog", "b_no_digits", "-b", nullptr},
-    {"mcsprog", "b_0x300", "-b0x300", "0300"},
-    {"mcsprog", "b_minus", "-b-2e0", "fd20"},
-    {"mcsprog", "b_20_bits", "-b102e0", nullptr},
+    {"avrprog", "b_no_digits", "-b", nullptr, nullptr},
+    {"avrprog", "b_letters", "-bxyz", nullptr, nullptr},
+    {"avrprog", "b_0x2e0", "-b0x2e0", nullptr, nullptr},
+    {"avrprog", "b_0x_alone", "-b0x", nullptr, "0000"},
+    {"avrprog", "b_plus", "-b+2e0", nullptr, nullptr},
+    {"avrprog", "b_minus", "-b-2e0", "fd20", nullptr},
+    {"avrprog", "b_20_bits", "-b102e0", nullptr, nullptr},
+    {"avrprog", "b_32_bits", "-b12345678", "5678", nullptr},
+    {"avrprog", "b_20", "-b20", nullptr, "0020"},
+    {"avrprog", "b_40", "-b40", nullptr, "0040"},
+    {"avrprog", "b_ff", "-bff", nullptr, "00ff"},
+    {"avrprog", "b_100", "-b100", "0100", nullptr},
+    {"avrprog", "b_10020", "-b10020", nullptr, "0020"},
+    {"mcsprog", "b_no_digits", "-b", nullptr, nullptr},
+    {"mcsprog", "b_0x300", "-b0x300", "0300", nullptr},
+    {"mcsprog", "b_minus", "-b-2e0", "fd20", nullptr},
+    {"mcsprog", "b_20_bits", "-b102e0", nullptr, nullptr},
+    {"mcsprog", "b_20", "-b20", nullptr, "0020"},
 };
 
 const size_t kNameLengths[] = {79, 80, 255, 256, 300};
-// The file-name prompt edits the first 79 characters of a longer name.
+// The name prompt holds 79 characters: a longer name is refused.
 const size_t kPromptName = 79;
 
 }  // namespace
@@ -56,17 +65,24 @@ std::vector<row> option_rows() {
                      std::string(b.arg) + ", then the signature read");
     r.args = {b.arg};
     r.keys = std::string(b.not_found ? kNotFound : "") + "s\r\r" + kQuit;
-    if (b.not_found)
+    if (b.refused) {
+      r.status = 2;
+      r.shows = {std::string("Base address ") + b.refused +
+                 " refused: the ports below 0100 are the PC's own"};
+      r.hides = {"TESTING SPEED", "Enter command"};
+      r.ports_untouched = true;
+    } else if (b.not_found) {
       r.shows = {std::string("not found at base address=") + b.not_found};
-    else
+    } else {
       r.hides = {"not found"};
+    }
     rows.push_back(r);
   }
   for (size_t n : kNameLengths) {
     for (const std::string &p : kPrograms) {
       if (p == "mcsprog" && n != 80)
         continue;
-      std::string name(n, 'a'), edited(kPromptName, 'a');
+      std::string name(n, 'a');
       row r = make_row(
           p, group, "name_" + std::to_string(n),
           "a file name of " + std::to_string(n) + " characters: load, save");
@@ -78,11 +94,33 @@ std::vector<row> option_rows() {
         r.shows = {"Readed 512 bytes"};
         r.files_after = {{name, {saved(image()), 8192}}};
       } else {
-        r.shows = {"Error opening file (" + edited + ")!"};
-        r.files_after = {{edited, {saved(""), 8192}}};
+        r.status = 2;
+        r.shows = {"File name refused, longer than 79 characters: " + name};
+        r.hides = {"Enter command", "Readed", "Writed"};
+        r.ports_untouched = true;
       }
       rows.push_back(r);
     }
+  }
+  // Bytes the name prompt does not take: refused with the name shown, as
+  // the terminal shows its bytes; no file of a name cut short is made.
+  const struct {
+    const char *name, *arg, *shown;
+  } kBytes[] = {{"name_utf8", "caf\xC3\xA9.bin", "caf\\xc3\\xa9.bin"},
+                {"name_tab", "a\tb.bin", "a\\x09b.bin"}};
+  for (const auto &b : kBytes) {
+    row r = make_row("avrprog", group, b.name,
+                     std::string("the file name ") + b.shown + ": load, save");
+    r.args = {b.arg};
+    r.files = {{b.arg, image()}};
+    r.keys = std::string(kLoad) + kSave + kQuit;
+    r.status = 2;
+    r.shows = {std::string("File name refused, a character the name prompt "
+                           "does not take: ") +
+               b.shown};
+    r.hides = {"Enter command"};
+    r.ports_untouched = true;
+    rows.push_back(r);
   }
   return rows;
 }

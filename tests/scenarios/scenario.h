@@ -25,6 +25,9 @@ enum way {
                   // fail as on a full disk
   READ_ONLY,      // in a working folder it may not write to (as user nobody
                   // when the tests run as root)
+  AS_NOBODY,      // as user nobody (when the tests run as root), in a
+                  // working folder open to every user: the files' modes
+                  // decide
   MID_WRITE,      // on a terminal, a signal sent in the middle of a flash write
   KEYS_FILE,      // keys from a file given as standard input (a DOS build
                   // then reads them from the file, through DOS)
@@ -57,7 +60,11 @@ enum chip_after {
 struct file_after {
   std::string bytes;  // what it must hold
   size_t size = 0;    // or, with bytes empty, only its size
+  unsigned mode = 0;  // its permission bits, when not 0
 };
+
+// A symbolic link as the folder shows it, among the files' bytes.
+std::string symlink_to(const std::string &target);
 
 struct row {
   std::string name;   // the test's name
@@ -66,10 +73,13 @@ struct row {
   std::string program;
   build target = HOST;
   std::vector<std::string> args;
-  std::map<std::string, std::string> env;    // on top of the virtual clock,
-                                             // trace and chip file
-  std::map<std::string, std::string> files;  // put in the working folder
-  std::vector<std::string> folders;          // made in the working folder
+  std::map<std::string, std::string> env;       // on top of the virtual clock,
+                                                // trace and chip file
+  std::map<std::string, std::string> files;     // put in the working folder
+  std::map<std::string, unsigned> modes;        // their permission bits
+  std::map<std::string, std::string> links;     // hard links: name, its file
+  std::map<std::string, std::string> symlinks;  // name, where it points
+  std::vector<std::string> folders;             // made in the working folder
   std::string chip_flash;  // the chip's flash from address 0 at the start;
                            // the rest erased
   std::string keys;
@@ -92,9 +102,11 @@ struct row {
   std::vector<std::string> hides;  // texts not on standard output
   std::vector<std::string> says;   // texts on standard error
   bool harms_chip = false;         // the wrong chip: DAMAGE is reported
+  bool ports_untouched = false;    // no port is read or written
   // The working folder afterwards: the files put there, as they were,
   // and these besides or instead; nothing else.
   std::map<std::string, file_after> files_after;
+  std::vector<std::string> gone;  // files put there that are there no more
   chip_after chip = CHIP_KEPT;
   std::string chip_image;  // CHIP_PROGRAMMED, CHIP_PART: from address 0
   std::string read_into;   // the file a read of the flash was saved to:

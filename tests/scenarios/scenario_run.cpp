@@ -183,7 +183,7 @@ void run_piped(const row &r, std::vector<std::string> command,
       setrlimit(RLIMIT_FSIZE, &lim);
       signal(SIGXFSZ, SIG_IGN);
     }
-    if (r.how == READ_ONLY && geteuid() == 0 &&
+    if ((r.how == READ_ONLY || r.how == AS_NOBODY) && geteuid() == 0 &&
         (setgroups(0, nullptr) || setgid(kNobody) || setuid(kNobody)))
       _exit(126);
     dup2(in[0], 0);
@@ -292,25 +292,33 @@ void run_on_terminal(const row &r, const std::vector<std::string> &env,
       terminal::same_modes(t.modes_at_stop(), t.found_modes());
 }
 
-std::map<std::string, std::string> collect(const std::string &dir) {
-  std::map<std::string, std::string> files;
+void collect(const std::string &dir, outcome *o) {
   DIR *d = opendir(dir.c_str());
   if (!d)
-    return files;
+    return;
   while (dirent *e = readdir(d)) {
     std::string name = e->d_name, path = dir + "/" + name;
     struct stat st;
     if (name == "." || name == ".." || lstat(path.c_str(), &st) != 0)
       continue;
-    if (S_ISDIR(st.st_mode))
-      files[name + "/"] = "";
-    else if (S_ISFIFO(st.st_mode))
-      files[name + "|"] = "";
-    else
-      files[name] = session::read_file(path);
+    if (S_ISDIR(st.st_mode)) {
+      o->folder[name + "/"] = "";
+      continue;
+    }
+    if (S_ISFIFO(st.st_mode)) {
+      o->folder[name + "|"] = "";
+      continue;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      char to[4096];
+      ssize_t n = readlink(path.c_str(), to, sizeof to);
+      o->folder[name] = symlink_to(std::string(to, n > 0 ? (size_t)n : 0));
+      continue;
+    }
+    o->folder[name] = session::read_file(path);
+    o->modes[name] = st.st_mode & 07777;
   }
   closedir(d);
-  return files;
 }
 
 // The chip in the socket, as ALL03_CHIP names it.
@@ -344,6 +352,10 @@ std::string chip_memories(const row &r, const std::string &path) {
 
 }  // namespace
 
+std::string symlink_to(const std::string &target) {
+  return "(a symbolic link to " + target + ")";
+}
+
 std::string program_file(const row &r) {
   if (r.target == HOST)
     return host_program(r.program, r.fake_ports);
@@ -368,6 +380,12 @@ outcome run(const row &r) {
   mkdir(dir.c_str(), 0755);
   for (const auto &f : r.files)
     session::write_file(dir + "/" + f.first, f.second);
+  for (const auto &m : r.modes)
+    chmod((dir + "/" + m.first).c_str(), m.second);
+  for (const auto &l : r.links)
+    link((dir + "/" + l.second).c_str(), (dir + "/" + l.first).c_str());
+  for (const auto &l : r.symlinks)
+    symlink(l.second.c_str(), (dir + "/" + l.first).c_str());
   for (const std::string &f : r.folders)
     mkdir((dir + "/" + f).c_str(), 0755);
   for (const std::string &f : r.fifos)
@@ -378,10 +396,10 @@ outcome run(const row &r) {
     o.chip_before = chip_memories(r, chip);
     o.chip_flash = chip_files::flash_bytes(socket_chip(r));
   }
-  if (r.how == READ_ONLY) {
+  if (r.how == READ_ONLY || r.how == AS_NOBODY) {
     chmod(top.c_str(), 0755);
     chmod(chip.c_str(), 0666);
-    chmod(dir.c_str(), 0555);
+    chmod(dir.c_str(), r.how == READ_ONLY ? 0555 : 0777);
   }
   if (r.chip_mode)
     chmod(chip.c_str(), r.chip_mode);
@@ -405,7 +423,8 @@ outcome run(const row &r) {
     std::vector<std::string> command = {program_file(r)};
     // User nobody may not reach the build's folder (a checkout under
     // /root): it runs a copy beside the working folder.
-    if (r.how == READ_ONLY && geteuid() == 0 && r.target == HOST) {
+    if ((r.how == READ_ONLY || r.how == AS_NOBODY) && geteuid() == 0 &&
+        r.target == HOST) {
       command[0] = top + "/" + r.program;
       session::write_file(command[0], session::read_file(program_file(r)));
       chmod(command[0].c_str(), 0755);
@@ -424,7 +443,7 @@ outcome run(const row &r) {
   o.socket = trace.finish(vcc_zero_code(r.target));
   o.out = session::from_dos_text(o.out);
   chmod(dir.c_str(), 0755);
-  o.folder = collect(dir);
+  collect(dir, &o);
   if (with_chip)
     o.chip_after = chip_memories(r, chip);
   session::remove_tree(top);

@@ -23,6 +23,7 @@ struct outcome {
   // The working folder afterwards: each file's bytes by name, each folder
   // as its name and a slash, each FIFO as its name and a bar.
   std::map<std::string, std::string> folder;
+  std::map<std::string, unsigned> modes;  // each file's permission bits
   // The chip's memories in its chip file, before and after (empty when
   // the file no longer holds the chip, or memories of another size), and
   // the flash's bytes at their start.

@@ -184,19 +184,39 @@ TEST(AvrFiles, FullDiskIsAFailedSave) {
                                 "Error writing file (/dev/full)!\n"));
 }
 
-// A name of 300 characters on the command line is kept as its first 255;
-// the prompt offers the first 79 of them, and Enter confirms those.
-TEST(AvrFiles, OverlongCommandLineName) {
-  run_in_dir d;
+// A command-line name that the prompt could not show whole (more than its
+// 79 characters, or a byte it does not take) is refused with the name
+// shown, before anything is touched: no screen, no port, no file.
+TEST(AvrFiles, CommandLineNamesThePromptCannotShowAreRefused) {
   std::string name;
   for (int i = 0; i < 300; i++)
     name += (char)('a' + i % 26);
-  session::result r = d.run({name}, "3\r\r");
-  std::vector<std::string> s = session::screens(r.out);
-  ASSERT_GE(s.size(), 3u);
-  EXPECT_EQ(parse(s[2]), expect(kWriteFlashFile, name.substr(40, 39), 39,
-                                "\nWriting to disk...\n"
-                                "Writed 8192 bytes of data\n"));
+  const struct {
+    std::string arg, said;
+  } cases[] = {
+      {name, "File name refused, longer than 79 characters: " + name + "\n"},
+      {name.substr(0, 80), "File name refused, longer than 79 characters: " +
+                               name.substr(0, 80) + "\n"},
+      {"caf\xC3\xA9.bin",
+       "File name refused, a character the name prompt does not take: "
+       "caf\\xc3\\xa9.bin\n"},
+      {"a\tb.bin",
+       "File name refused, a character the name prompt does not take: "
+       "a\\x09b.bin\n"},
+  };
+  for (const auto &c : cases) {
+    session::folder_result f = session::run_in_folder(
+        AVRPROG_BIN, {.args = {"-s", c.arg}, .keys = "3\r\rq", .trace = "t"});
+    EXPECT_EQ(f.r.status, 2) << c.arg;
+    EXPECT_EQ(f.r.out, c.said);
+    EXPECT_EQ(f.trace, "") << "no port is touched";
+    EXPECT_FALSE(session::exists(f.path(c.arg.substr(0, 79))));
+    session::remove_tree(f.dir);
+  }
+  // The name of 79 characters is the longest the prompt holds.
+  run_in_dir d;
+  session::result r = d.run({name.substr(0, 79)}, "3\r\r");
+  EXPECT_NE(r.out.find("Writed 8192 bytes of data"), std::string::npos);
   EXPECT_TRUE(session::exists(d.dir + "/" + name.substr(0, 79)));
 }
 

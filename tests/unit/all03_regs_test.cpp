@@ -54,6 +54,43 @@ TEST_F(Regs, BaseAddressReachesThePortsAtTheNextInitH) {
   EXPECT_EQ(fake::trace()[1].port, 0x302);
 }
 
+// A -b number below 0100, the PC's own ports, is refused and never taken;
+// the ports a command line selects leave it out.
+TEST(BaseOption, ThePcsOwnPortsAreRefused) {
+  const struct {
+    const char *arg;
+    int found;
+    unsigned address;
+  } cases[] = {{"-b20", BASE_REFUSED, 0x20}, {"-b0", BASE_REFUSED, 0},
+               {"-bff", BASE_REFUSED, 0xFF}, {"-b10020", BASE_REFUSED, 0x20},
+               {"-b100", BASE_GIVEN, 0x100}, {"-B2e0", BASE_GIVEN, 0x2E0},
+               {"-bxyz", BASE_NO_NUMBER, 0}, {"x.bin", BASE_NOT_OPTION, 0}};
+  for (const auto &c : cases) {
+    uint16_t address = 0;
+    EXPECT_EQ(parse_base_option(c.arg, &address), c.found) << c.arg;
+    if (c.found >= BASE_GIVEN) {
+      EXPECT_EQ(address, c.address) << c.arg;
+    }
+    unsigned checked;
+    EXPECT_EQ(check_base_option(c.arg, &checked), c.found == BASE_NOT_OPTION ? 0
+                                                  : c.found == BASE_REFUSED  ? 2
+                                                                            : 1)
+        << c.arg;
+    set_base_address(DEFAULT_BASE);
+    EXPECT_EQ(set_base_option(c.arg), c.found != BASE_NOT_OPTION) << c.arg;
+    EXPECT_EQ(get_base_address(),
+              c.found == BASE_GIVEN ? (int)c.address : DEFAULT_BASE)
+        << c.arg;
+  }
+  char prog[] = "avrprog", low[] = "-b20";
+  char *argv[] = {prog, low};
+  uint16_t ports[64];
+  int n = card_ports(2, argv, ports, 64);
+  EXPECT_EQ(n, 32);
+  for (int i = 0; i < n; i++)
+    EXPECT_GE(ports[i], LOWEST_BASE);
+}
+
 TEST(TabBase, SixteenEntriesFrom0x200) {
   for (int n = 0; n < 16; n++)
     EXPECT_EQ(get_tab_base(n), 0x200 + 16 * n);

@@ -249,7 +249,8 @@ TEST_F(BufferFiles, OnlyFilesAndTheNullAndFullDevicesAreOpened) {
 }
 
 // A save that cannot be completed (here the file-size limit, as a full
-// disk would) leaves the old file as it was and no new file beside it.
+// disk would) leaves the old file as it was and no new file beside it:
+// the new copy does not fit, and neither does the image in place.
 TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   std::string old = pattern::unerased(3000, 0);
   offer("image.bin", old);
@@ -264,11 +265,11 @@ TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   std::string out = save(image, kEnter);
   setrlimit(RLIMIT_FSIZE, &found);
   signal(SIGXFSZ, xfsz);
-  EXPECT_EQ(out,
-            "\nWriting to disk...\nWrited 1000 bytes of data\n"
-            "Error writing file (" +
-                path("image.bin") + ")!\nThe file " + path("image.bin") +
-                " is left as it was\n");
+  // No count: none of the new bytes is in the file.
+  EXPECT_EQ(out, "\nWriting to disk...\nError writing file (" +
+                     path("image.bin") +
+                     ")!\nThere is no room on the disk for it\nThe file " +
+                     path("image.bin") + " is left as it was\n");
   EXPECT_EQ(read_file(path("image.bin")), old);
   std::string left = run_shell("ls -A '" + dir_ + "'");
   EXPECT_EQ(left, "image.bin\n");
@@ -286,6 +287,35 @@ TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
   struct stat st;
   ASSERT_EQ(lstat(path("link.bin").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// A name that the prompt could not take whole is refused as Esc is, with
+// the name shown as the window showed it: nothing is read or written
+// under a name the user did not see.
+TEST_F(BufferFiles, ANameNotTakenWholeIsRefused) {
+  offer("keep.bin", "old");
+  std::string folder = dir_ + "/";
+  const struct {
+    std::string keys, said;
+  } cases[] = {
+      {std::string(8, '\b') + "caf\xC3\xA9.bin" + kEnter,
+       "File name refused, a character the name prompt does not take: " +
+           folder + "caf.bin\n"},
+      {std::string(8, '\b') + "a\tb.bin" + kEnter,
+       "File name refused, a character the name prompt does not take: " +
+           folder + "ab.bin\n"},
+      {std::string(8, '\b') + std::string(80, 'x') + kEnter,
+       "File name refused, longer than 79 characters: " +
+           (folder + std::string(80, 'x')).substr(0, 79) + "\n"},
+  };
+  for (const auto &c : cases) {
+    std::vector<uint8_t> image(512, 0x12);
+    EXPECT_EQ(save(image, c.keys), "\n" + c.said);
+    EXPECT_EQ(load(&image, c.keys), "\n" + c.said);
+    EXPECT_EQ(image_text(image), std::string(512, '\x12'));
+    EXPECT_EQ(std::string(name_), path("keep.bin"));
+    EXPECT_EQ(run_shell("ls -A '" + dir_ + "'"), "keep.bin\n");
+  }
 }
 
 TEST_F(BufferFiles, EscTouchesNothing) {

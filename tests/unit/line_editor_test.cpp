@@ -220,7 +220,7 @@ TEST(LineEditorSteps, EndPutsTheWindowOnTheLastPage) {
   };
   char buf[100] = {};
   for (const step_case &c : cases) {
-    in_state st = {18, 3, 255, c.width, 7, c.len, 3, 0, buf};
+    in_state st = {18, 3, 255, c.width, 7, c.len, 3, 0, buf, 0};
     in_end(&st);
     EXPECT_EQ(st.ofs, c.ofs) << c.len << "/" << c.width;
     EXPECT_EQ(st.cur, c.cur) << c.len << "/" << c.width;
@@ -228,27 +228,32 @@ TEST(LineEditorSteps, EndPutsTheWindowOnTheLastPage) {
 }
 
 TEST(LineEditorSteps, ActionCodesOfTheKeys) {
+  // A byte key that is neither is noted as dropped; an extended key, and
+  // Ctrl-C, are no bytes of a text.
   struct {
     std::string key;
     int action;
+    int dropped;
   } cases[] = {
-      {kLeft, IN_LEFT},   {kRight, IN_RIGHT}, {kHome, IN_HOME},
-      {kEnd, IN_END},     {kDel, IN_DEL},     {kBs, IN_BS},
-      {kEnter, IN_ENTER}, {kEsc, IN_ESC},     {" ", ' '},
-      {"~", '~'},         {"a", 'a'},         {"\x7f", IN_NONE},
-      {"\x1f", IN_NONE},  {"\t", IN_NONE},    {kF1, IN_NONE},
-      {kUp, IN_NONE},     {"\3", IN_NONE},    {"\xff", IN_NONE},
+      {kLeft, IN_LEFT, 0},   {kRight, IN_RIGHT, 0}, {kHome, IN_HOME, 0},
+      {kEnd, IN_END, 0},     {kDel, IN_DEL, 0},     {kBs, IN_BS, 0},
+      {kEnter, IN_ENTER, 0}, {kEsc, IN_ESC, 0},     {" ", ' ', 0},
+      {"~", '~', 0},         {"a", 'a', 0},         {"\x7f", IN_NONE, 1},
+      {"\x1f", IN_NONE, 1},  {"\t", IN_NONE, 1},    {kF1, IN_NONE, 0},
+      {kUp, IN_NONE, 0},     {"\3", IN_NONE, 0},    {"\xff", IN_NONE, 1},
   };
   char buf[80] = "abc";
   for (const auto &c : cases) {
     fake::reset();
     fake::set_keys(c.key);
-    in_state st = {18, 3, 255, 40, 3, 3, 0, 0, buf};
+    in_state st = {18, 3, 255, 40, 3, 3, 0, 0, buf, 0};
     testing::internal::CaptureStdout();
     int a = 0;
     ASSERT_EQ(fake::run([&] { a = in_gac(&st); }), -1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(a, c.action) << (int)(unsigned char)c.key.back();
+    EXPECT_EQ(st.dropped, c.dropped ? IN_DROPPED_CHAR : 0)
+        << (int)(unsigned char)c.key.back();
   }
   // Extended keys come as 256 + scan code: F1 315, Up 328.
   fake::reset();

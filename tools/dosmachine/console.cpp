@@ -1,6 +1,6 @@
 // The machine's keyboard and screen on the Linux terminal: keys as a PC
-// keyboard gives them to DOS (pc/terminal_keys.h), redirected input byte
-// for byte.
+// keyboard gives them to DOS, and redirected keys as the host build takes
+// them, a line feed or CR LF one Enter (pc/terminal_keys.h).
 #include <errno.h>
 #include <string.h>
 #include <unistd.h>

@@ -68,6 +68,10 @@ void set_reg16(machine &m, int reg, uint16_t value);
 void set_carry(machine &m, bool on);
 std::string read_string(machine &m, uint16_t seg, uint16_t off);
 
+// Maps guest memory over [base, base + size) where it is not mapped yet
+// (memory.cpp); false when unicorn refuses it.
+bool memory_map(machine &m, uint32_t base, uint32_t size);
+
 // Interrupt vectors, in guest memory at 0000:0000.
 uint32_t get_vector(machine &m, uint8_t n);
 void set_vector(machine &m, uint8_t n, uint32_t seg_off);
@@ -78,10 +82,19 @@ void set_vector(machine &m, uint8_t n, uint32_t seg_off);
 bool cpu_model_from_env(cpu_model *model, std::string *error);
 void cpu_model_install(machine &m);
 
-// Services (dos_services.cpp, bios.cpp).
+// The machine's own handler of vector n, as installed at start
+// (dpmi_real_mode.cpp): whether the vector still leads there, and the
+// vector set back to it.
+bool machine_handler(machine &m, uint8_t n);
+void set_machine_vector(machine &m, uint8_t n);
+
+// Services (dos_services.cpp, dos_files.cpp, bios.cpp).
 void int21(machine &m);
-// Service 3Fh on standard input: the keys of a file (key_file.cpp).
+// Service 3Fh on standard input: the keys of a file (key_file.cpp); keys
+// through a pipe are the keyboard's instead, and standard input the
+// console.
 void read_keys(machine &m);
+bool keys_through_pipe(void);
 void int1a(machine &m);
 
 // DOS memory blocks (dos_memory.cpp): services 48h, 49h and 4Ah, and the
@@ -104,6 +117,16 @@ void console_setup(void);
 void console_restore(void);
 int console_key(void);
 void console_write(const char *data, size_t size);
+
+// The delay loop (main.cpp): the hook on loop_unit, in real mode and in
+// protected mode, runs one pass of the machine's clock (delay_log.cpp),
+// which the delay log times when it is open; a port access or an
+// interrupt ends the delay.
+void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data);
+bool delay_log_open(const char *path);
+void delay_log_close(void);
+void loop_pass(void);
+void delay_end(const char *what);
 
 void fail(machine &m, const char *fmt, ...)
     __attribute__((format(printf, 2, 3)));

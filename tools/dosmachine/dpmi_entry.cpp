@@ -169,11 +169,6 @@ void enter(machine &m) {
   g_host.client = true;
 }
 
-void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
-  (void)uc, (void)address, (void)size, (void)data;
-  sim::clock_loop_pass();
-}
-
 // loop_unit lies at the map's offset from the base of the program's 32-bit
 // code segment, which is in CS once the client calls us from there.
 void hook_clock(machine &m) {
@@ -206,7 +201,7 @@ void terminate(machine &m) {
 }  // namespace
 
 void dpmi_install(machine &m) {
-  uc_mem_map(m.uc, HOST_BASE, POOL_END - HOST_BASE, UC_PROT_ALL);
+  memory_map(m, HOST_BASE, HOST_SIZE);
   uc_mem_write(m.uc, linear(ROM_SEG, ENTRY), kEntryCode, sizeof kEntryCode);
   remember_machine_vectors(m);
 }

@@ -1,7 +1,8 @@
 // Memory for the client: linear blocks from the pool above the HMA
-// (functions 0501h, 0502h), page-aligned, and DOS memory in conventional
-// memory with a selector over it (0100h, 0101h). The host counts what is
-// still given out when the client ends.
+// (functions 0501h, 0502h), page-aligned and mapped into the machine when
+// first given (what was never given is not there), and DOS memory in
+// conventional memory with a selector over it (0100h, 0101h). The host counts
+// what is still given out when the client ends.
 #include <map>
 
 #include "tools/dosmachine/dpmi.h"
@@ -42,7 +43,7 @@ void fn_alloc_memory(machine &m) {
   if (size == 0)
     return dpmi_error(m, DPMI_ERR_INVALID_VALUE);
   uint32_t at = size > POOL_END - POOL_BASE ? 0 : find_room(round_up(size));
-  if (!at)
+  if (!at || !memory_map(m, at, size))
     return dpmi_error(m, DPMI_ERR_NO_LINEAR_MEMORY);
   g_blocks[at] = size;
   set_reg16(m, UC_X86_REG_BX, (uint16_t)(at >> 16));

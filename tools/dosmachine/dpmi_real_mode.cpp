@@ -34,6 +34,14 @@ void remember_machine_vectors(machine &m) {
     g_machine_vectors[n] = get_vector(m, (uint8_t)n);
 }
 
+bool machine_handler(machine &m, uint8_t n) {
+  return get_vector(m, n) == g_machine_vectors[n];
+}
+
+void set_machine_vector(machine &m, uint8_t n) {
+  set_vector(m, n, g_machine_vectors[n]);
+}
+
 uint16_t *reflected_reg(machine &m, int reg) {
   static uint16_t unused;
   for (const record_word &w : kRecordWords)

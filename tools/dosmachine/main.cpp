@@ -1,13 +1,18 @@
-// dosmachine [--map FILE] PROGRAM.EXE [ARGS...]: runs a 16-bit or 32-bit
-// DOS build of avrprog or mcsprog on an emulated PC with the virtual ALL03
-// card, set up by the host build's environment variables (ALL03_CARD,
-// ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...); DOSMACHINE_CPU=8086 or 286
-// shows the program an older CPU than the 386 (cpu_model.cpp). The exit
-// status is the program's; 125 when the machine stopped it (an unknown
-// service, a CPU fault, a break vector left pointing into the ended
-// program, or a DPMI client that kept what the host gave it); 2 when a
-// file of the machine failed; 3 when its input ended; a signal ends it as
-// it ends the host build (endings.cpp).
+// dosmachine [--map FILE] [--delays FILE] PROGRAM.EXE [ARGS...]: runs a
+// 16-bit or 32-bit DOS build of avrprog or mcsprog on an emulated PC with
+// the virtual ALL03 card, set up by the host build's environment variables
+// (ALL03_CARD, ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...), but on the
+// virtual clock unless ALL03_CLOCK says otherwise. --map names the linker
+// map with loop_unit (beside the .EXE unless given), --delays a file for
+// the delay log (delay_log.cpp); DOSMACHINE_CPU=8086 or 286 shows the
+// program an older CPU than the 386 (cpu_model.cpp), and the DOSMACHINE_DISK*
+// and DOSMACHINE_FAIL variables make its drive fail on purpose
+// (dos_disk.cpp). The exit status is the program's; 125 when the machine
+// stopped it (an unknown service, a CPU fault, a break or critical-error
+// vector left pointing into the ended program, or a DPMI
+// client that kept what the host gave it); 2 when a file of the machine
+// failed; 3 when its input ended; a signal ends it as it ends the host
+// build (endings.cpp).
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -19,7 +24,7 @@
 #include "pc/machine_files.h"
 #include "pc/settings.h"
 #include "sim/clock.h"
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/dos_files.h"
 
 namespace dosm {
 
@@ -29,11 +34,12 @@ const uint32_t MEMORY_SIZE = 0x110000;  // 1 MB and the HMA
 const uint16_t ROM_SEG = 0xF000;
 const uint16_t IRET_STUBS = 0xE000;  // vector n -> F000:E000 + n, an IRET
 const uint16_t CR0_SETUP = 0xF000;
-const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B};
+const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B, 0x24};
 
 void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
   (void)uc;
   machine &m = *(machine *)data;
+  delay_end("int");
   if (dpmi_interrupt(m, intno))
     return;
   if (intno == 0x21)
@@ -47,6 +53,7 @@ void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
 uint32_t on_in(uc_engine *uc, uint32_t port, int size, void *data) {
   (void)uc;
   machine &m = *(machine *)data;
+  delay_end("port");
   if (size != 1)
     fail(m, "IN of %d bytes from port %04x", size, port);
   return pc::machine_in((uint16_t)port);
@@ -56,19 +63,24 @@ void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
             void *data) {
   (void)uc;
   machine &m = *(machine *)data;
+  delay_end("port");
   if (size != 1)
     fail(m, "OUT of %d bytes to port %04x", size, port);
   pc::machine_out((uint16_t)port, (uint8_t)value);
 }
 
-// A pass of the program's delay loop takes the machine's clock one loop
-// pass: the emulated CPU keeps the host build's pace.
-void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
-  (void)uc, (void)address, (void)size, (void)data;
-  sim::clock_loop_pass();
-}
+// The clock when ALL03_CLOCK names none: the virtual one wherever the map
+// lets the machine count the delay loop's passes. The emulated CPU is
+// slower than the ISA bus it stands for (a port access with the program's
+// code around it takes it microseconds), so that on the system clock every
+// pulse the program times would reach the chip stretched; on the virtual
+// clock the chip sees the timing the program asks for.
+const char *g_default_clock = "system";
 
-const char *env(const char *name) { return getenv(name); }
+const char *env(const char *name) {
+  const char *v = getenv(name);
+  return v || strcmp(name, "ALL03_CLOCK") != 0 ? v : g_default_clock;
+}
 
 std::string program_name(const std::string &exe) {
   std::string n = exe.substr(exe.find_last_of('/') + 1);
@@ -90,7 +102,9 @@ std::string default_map(const std::string &exe) {
 }
 
 int usage() {
-  fprintf(stderr, "use: dosmachine [--map FILE] PROGRAM.EXE [ARGS...]\n");
+  fprintf(stderr,
+          "use: dosmachine [--map FILE] [--delays FILE] PROGRAM.EXE "
+          "[ARGS...]\n");
   return 2;
 }
 
@@ -144,6 +158,13 @@ bool start_cpu(machine &m) {
 }
 
 }  // namespace
+
+// A pass of the program's delay loop takes the machine's clock one loop
+// pass: the emulated CPU keeps the host build's pace.
+void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
+  (void)uc, (void)address, (void)size, (void)data;
+  loop_pass();
+}
 
 uint16_t reg16(machine &m, int reg) {
   if (m.reflected)
@@ -212,9 +233,14 @@ void fail(machine &m, const char *fmt, ...) {
 int run(int argc, char **argv) {
   int i = 1;
   std::string map;
-  if (i + 1 < argc && strcmp(argv[i], "--map") == 0) {
-    map = argv[i + 1];
-    i += 2;
+  const char *delays = nullptr;
+  for (; i + 1 < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
+    if (strcmp(argv[i], "--map") == 0)
+      map = argv[i + 1];
+    else if (strcmp(argv[i], "--delays") == 0)
+      delays = argv[i + 1];
+    else
+      return usage();
   }
   if (i >= argc)
     return usage();
@@ -228,25 +254,27 @@ int run(int argc, char **argv) {
   m.program = program_name(exe);
   std::string error;
   char text[512];
+  uint32_t offset;
+  bool have_map = find_loop_unit(map, &offset);
+  if (have_map)
+    g_default_clock = "virtual";
   pc::settings settings;
   if (!pc::parse_settings(m.program.c_str(), env, &settings, text,
                           sizeof text)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
-  if (!cpu_model_from_env(&m.cpu, &error)) {
+  if (!cpu_model_from_env(&m.cpu, &error) || !disk_from_env(&error)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
     return 2;
   }
-  uint32_t offset;
-  bool have_map = find_loop_unit(map, &offset);
   if (settings.virtual_clock && !have_map) {
     fprintf(stderr, "%s: ALL03_CLOCK=virtual needs loop_unit from %s\n",
             m.program.c_str(), map.c_str());
     return 2;
   }
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &m.uc) != UC_ERR_OK ||
-      uc_mem_map(m.uc, 0, MEMORY_SIZE, UC_PROT_ALL) != UC_ERR_OK) {
+      !memory_map(m, 0, MEMORY_SIZE)) {
     fprintf(stderr, "%s: dosmachine: no emulated CPU\n", m.program.c_str());
     return 2;
   }
@@ -269,8 +297,12 @@ int run(int argc, char **argv) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
     return 2;
   }
-  uint32_t found[2];
-  for (int v = 0; v < 2; v++)
+  if (delays && !delay_log_open(delays)) {
+    fprintf(stderr, "%s: %s: cannot be written\n", m.program.c_str(), delays);
+    return 2;
+  }
+  uint32_t found[sizeof WATCHED_VECTORS];
+  for (size_t v = 0; v < sizeof WATCHED_VECTORS; v++)
     found[v] = get_vector(m, WATCHED_VECTORS[v]);
   m.dos_break = get_vector(m, 0x23);
 
@@ -278,12 +310,13 @@ int run(int argc, char **argv) {
   start_cpu(m);
   endings_check(m);
   console_restore();
+  delay_log_close();
   pc::machine_close();
   endings_close();
 
   // A program that ended through DOS must have put the break vectors back.
   if (m.status != MACHINE_FAULT && !m.input_ended) {
-    for (int v = 0; v < 2; v++) {
+    for (size_t v = 0; v < sizeof WATCHED_VECTORS; v++) {
       uint32_t now = get_vector(m, WATCHED_VECTORS[v]);
       if (now != found[v]) {
         fprintf(stderr,

@@ -1,0 +1,202 @@
+// INT 24h as DOS calls it when a drive fails in the middle of a call. The
+// program's own handler runs on the machine's CPU, in real mode and on the
+// stack DOS would give it: the caller's registers pushed (AX, BX, CX, DX,
+// SI, DI, BP, DS, ES, then the return of its INT 21h), AH the kind of the
+// error, AL the drive, DI the error code, BP:SI a block device's header.
+// Its IRET comes back to the machine, which takes its answer from AL. A
+// DPMI client's call reaches DOS through the host, so its handler runs in
+// real mode on the host's own stack, as a host reflects the interrupt.
+// Where the vector still leads to the machine's own handler, DOS's
+// question is asked on the console, as COMMAND.COM asks it, and the key
+// typed is the answer.
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+#include "tools/dosmachine/dos_files.h"
+
+namespace dosm {
+
+namespace {
+
+const uint8_t CRITICAL_INT = 0x24;
+const uint16_t ROM_SEG = 0xF000;
+const uint16_t RETURN_AT = 0xC7F0;      // where the handler's IRET comes to
+const uint16_t HOST_STACK = 0xC7E0;     // a DPMI client's handler's stack
+const uint16_t DEVICE_HEADER = 0xC800;  // what BP:SI point at
+const uint16_t FLAGS_IF_TF = 0x0300;
+const uint8_t AH_WRITE = 0x01, AH_FAIL = 0x08, AH_IGNORE = 0x20;
+
+// The registers DOS pushes for the handler, in the order they lie from
+// the lowest address up, after the INT 24h's own return.
+const int kPushed[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX,
+                       UC_X86_REG_DX, UC_X86_REG_SI, UC_X86_REG_DI,
+                       UC_X86_REG_BP, UC_X86_REG_DS, UC_X86_REG_ES};
+const int kKept[] = {UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_DS,
+                     UC_X86_REG_ES};
+
+void stop_for_input(machine &m) {
+  fprintf(stderr, "%s: standard input ended; the machine is stopped\n",
+          m.program.c_str());
+  m.status = 3;
+  m.running = false;
+  m.input_ended = true;
+  uc_emu_stop(m.uc);
+}
+
+// DOS's question, and the key that answers it.
+int ask(machine &m, uint8_t ah, uint8_t al, uint8_t code) {
+  const char *what = code == 0x00   ? "Write protect"
+                     : code == 0x02 ? "Not ready"
+                                    : "General failure";
+  char text[160];
+  snprintf(text, sizeof text, "\r\n%s error %s drive %c\r\nAbort, Retry, %s%s?",
+           what, ah & AH_WRITE ? "writing" : "reading", 'A' + al,
+           ah & AH_IGNORE ? "Ignore, " : "", ah & AH_FAIL ? "Fail" : "");
+  console_write(text, strlen(text));
+  static const char kKeys[] = "IRAF";  // by action
+  for (;;) {
+    pc::machine_key_wait();
+    int c = console_key();
+    if (c < 0) {
+      stop_for_input(m);
+      return -1;
+    }
+    const char *k = strchr(kKeys, toupper(c & 0xFF));
+    if (!k || !(c & 0xFF))
+      continue;
+    int action = (int)(k - kKeys);
+    if ((action == 0 && !(ah & AH_IGNORE)) || (action == 3 && !(ah & AH_FAIL)))
+      continue;
+    char echo[4] = {(char)toupper(c), '\r', '\n', 0};
+    console_write(echo, 3);
+    return action;
+  }
+}
+
+void put_device_header(machine &m) {
+  // Next driver FFFF:FFFF, attributes 0 (a block device), one unit.
+  const uint8_t header[18] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0,
+                              0,    1,    0,    0,    0, 0, 0, 0, 0};
+  uc_mem_write(m.uc, linear(ROM_SEG, DEVICE_HEADER), header, sizeof header);
+}
+
+// The CPU the handler runs on: a real-mode CPU of its own, given the
+// machine's memory before and the memory it changed given back after, so
+// that the machine's own CPU, in whatever mode a DPMI client left it, is
+// not touched. INT 21h from the handler is served as from the program.
+uc_engine *g_handler_cpu;
+const uint32_t LOW_MEMORY = 0x110000;  // 1 MB and the HMA
+const uint32_t PAGE = 0x1000;
+const size_t HANDLER_STEPS = 10000000;
+
+void on_handler_interrupt(uc_engine *uc, uint32_t intno, void *data) {
+  (void)uc;
+  machine &m = *(machine *)data;
+  if (intno == 0x21)
+    return int21(m);
+  fail(m, "interrupt %02Xh in the INT 24h handler", intno);
+}
+
+bool handler_cpu(machine &m) {
+  if (g_handler_cpu)
+    return true;
+  uc_hook h;
+  if (uc_open(UC_ARCH_X86, UC_MODE_16, &g_handler_cpu) != UC_ERR_OK ||
+      uc_mem_map(g_handler_cpu, 0, LOW_MEMORY, UC_PROT_ALL) != UC_ERR_OK ||
+      uc_hook_add(g_handler_cpu, &h, UC_HOOK_INTR, (void *)on_handler_interrupt,
+                  &m, 1, 0) != UC_ERR_OK) {
+    fail(m, "no CPU for the INT 24h handler");
+    return false;
+  }
+  return true;
+}
+
+// The program's handler at vector, to its IRET.
+int run_handler(machine &m, uint32_t vector, uint8_t ah, uint8_t al,
+                uint8_t code) {
+  if (!handler_cpu(m))
+    return -1;
+  uint16_t flags = reg16(m, UC_X86_REG_FLAGS);
+  uint16_t frame[3 + 9 + 3] = {RETURN_AT, ROM_SEG, flags};
+  for (int i = 0; i < 9; i++)
+    frame[3 + i] = reg16(m, kPushed[i]);
+  uint16_t kept[5];
+  for (int i = 0; i < 5; i++)
+    kept[i] = reg16(m, kKept[i]);
+  // The program's own stack, or for a DPMI client's call the host's.
+  uint16_t ss = ROM_SEG, sp = HOST_STACK;
+  frame[12] = RETURN_AT, frame[13] = ROM_SEG, frame[14] = flags;
+  if (!m.reflected) {
+    ss = reg16(m, UC_X86_REG_SS), sp = reg16(m, UC_X86_REG_SP);
+    frame[12] = reg16(m, UC_X86_REG_IP), frame[13] = reg16(m, UC_X86_REG_CS);
+  }
+  std::vector<uint8_t> before(LOW_MEMORY), after(LOW_MEMORY);
+  uc_mem_read(m.uc, 0, before.data(), LOW_MEMORY);
+  uc_mem_write(g_handler_cpu, 0, before.data(), LOW_MEMORY);
+
+  uc_engine *cpu = m.uc;
+  uint16_t *reflected = m.reflected;
+  m.uc = g_handler_cpu;
+  m.reflected = nullptr;
+  sp = (uint16_t)(sp - sizeof frame);
+  uc_mem_write(m.uc, linear(ss, sp), frame, sizeof frame);
+  put_device_header(m);
+  set_reg16(m, UC_X86_REG_SS, ss);
+  set_reg16(m, UC_X86_REG_SP, sp);
+  for (int i = 0; i < 5; i++)
+    set_reg16(m, kKept[i], kept[i]);
+  set_reg16(m, UC_X86_REG_AX, (uint16_t)(ah << 8 | al));
+  set_reg16(m, UC_X86_REG_DI, code);
+  set_reg16(m, UC_X86_REG_BP, ROM_SEG);
+  set_reg16(m, UC_X86_REG_SI, DEVICE_HEADER);
+  uint64_t eflags = (flags & ~FLAGS_IF_TF) | 0x0002;
+  uc_reg_write(m.uc, UC_X86_REG_EFLAGS, &eflags);
+  set_reg16(m, UC_X86_REG_CS, (uint16_t)(vector >> 16));
+  uint32_t back = linear(ROM_SEG, RETURN_AT);
+  uc_err e = uc_emu_start(m.uc, linear((uint16_t)(vector >> 16), vector), back,
+                          0, HANDLER_STEPS);
+  bool returned =
+      linear(reg16(m, UC_X86_REG_CS), reg16(m, UC_X86_REG_IP)) == back;
+  int action = reg16(m, UC_X86_REG_AX) & 0xFF;
+  uc_mem_read(m.uc, 0, after.data(), LOW_MEMORY);
+  m.uc = cpu;
+  m.reflected = reflected;
+  for (uint32_t at = 0; at < LOW_MEMORY; at += PAGE)
+    if (memcmp(&before[at], &after[at], PAGE) != 0)
+      uc_mem_write(m.uc, at, &after[at], PAGE);
+  if (!m.running) {
+    uc_emu_stop(m.uc);
+    return -1;
+  }
+  if (e != UC_ERR_OK || !returned) {
+    fail(m, "the program's INT 24h handler at %04X:%04X did not return",
+         vector >> 16, vector & 0xFFFF);
+    return -1;
+  }
+  return action;
+}
+
+}  // namespace
+
+int critical_error(machine &m, uint8_t ah, uint8_t al, uint8_t code) {
+  if (machine_handler(m, CRITICAL_INT))
+    return ask(m, ah, al, code);
+  return run_handler(m, get_vector(m, CRITICAL_INT), ah, al, code);
+}
+
+// Abort: DOS ends the program as service 4Ch would, status 0, and puts
+// back INT 22h to 24h as the program's PSP kept them, the machine's own;
+// INT 1Bh stays as the program left it.
+void abort_program(machine &m) {
+  for (uint8_t n = 0x22; n <= 0x24; n++)
+    set_machine_vector(m, n);
+  m.status = 0;
+  m.running = false;
+  uc_emu_stop(m.uc);
+}
+
+}  // namespace dosm

@@ -1,0 +1,560 @@
+// DOS INT 21h's file services as DOS 3.3 gives them, on drive C:, the
+// folder the machine runs in: create (3Ch), create new (5Bh), create a
+// file of a name of DOS's own (5Ah), open (3Dh), close (3Eh), read (3Fh),
+// write (40h; a write of nothing cuts or grows the file to where it
+// stands), delete (41h), seek (42h), attributes (43h), device information
+// (44h/00h), rename (56h) and the free space (36h). Names as DOS parses
+// them (dos_names.cpp); CON is the console, NUL and the other device names
+// take what is written and give nothing. The drive's conditions put in on
+// purpose (dos_disk.cpp) apply: a critical error before each access of
+// the disk, the free space and directory entries counted, a call made to
+// fail.
+#include "tools/dosmachine/dos_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace dosm {
+
+namespace {
+
+const int MAX_HANDLES = 20;
+const uint16_t DEVICE = 0x80, CONSOLE_IN = 0x01, CONSOLE_OUT = 0x02,
+               NULL_DEVICE = 0x04;
+// Without a counted free space the drive shows the host's in clusters of
+// 32 KB, DOS's largest, within 16 bits.
+const uint16_t HOST_SECTORS_PER_CLUSTER = 64;
+
+enum handle_kind { CLOSED, STANDARD, FILE_HANDLE, CONSOLE, NULL_HANDLE };
+
+struct handle {
+  handle_kind kind = CLOSED;
+  int fd = -1;
+  std::string host;
+  bool written = false;
+  bool read_only_at_close = false;  // a read-only attribute given at create
+};
+
+handle g_handles[MAX_HANDLES];
+bool g_handles_ready;
+
+handle *find(uint16_t h) {
+  if (!g_handles_ready) {
+    g_handles_ready = true;
+    for (int i = 0; i < 3; i++)
+      g_handles[i] = {STANDARD, i, "", false, false};
+  }
+  return h < MAX_HANDLES && g_handles[h].kind != CLOSED ? &g_handles[h]
+                                                        : nullptr;
+}
+
+uint16_t free_handle() {
+  find(0);
+  for (uint16_t h = 5; h < MAX_HANDLES; h++)
+    if (g_handles[h].kind == CLOSED)
+      return h;
+  return 0;
+}
+
+std::string name_at(machine &m, int seg, int off) {
+  return read_string(m, reg16(m, seg), reg16(m, off));
+}
+
+// The rest of a call after the drive's answer: false when the call is over.
+bool drive_serves(machine &m, disk_area area, bool write, bool *ignored) {
+  switch (disk_access(m, area, write)) {
+    case ACCESS_GO:
+      return true;
+    case ACCESS_IGNORED:
+      *ignored = true;
+      return false;
+    case ACCESS_FAILED:
+      dos_error(m, ERR_FAILED);
+      return false;
+    case ACCESS_STOPPED:
+      return false;
+  }
+  return false;
+}
+
+// A name resolved for a call; false (the error given) when it is over.
+bool resolve(machine &m, int seg, int off, dos_name *n) {
+  uint16_t e = parse_dos_name(name_at(m, seg, off), n);
+  if (e)
+    dos_error(m, e);
+  return e == 0;
+}
+
+uint64_t size_of(const std::string &host) {
+  struct stat st;
+  return stat(host.c_str(), &st) == 0 ? (uint64_t)st.st_size : 0;
+}
+
+void give_handle(machine &m, handle_kind kind, int fd, const std::string &host,
+                 bool read_only_at_close) {
+  uint16_t h = free_handle();
+  if (!h) {
+    if (fd >= 0)
+      close(fd);
+    return dos_error(m, ERR_TOO_MANY);
+  }
+  g_handles[h] = {kind, fd, host, false, read_only_at_close};
+  dos_ok(m, h);
+}
+
+void open_device(machine &m, name_kind kind) {
+  give_handle(m, kind == NAME_CONSOLE ? CONSOLE : NULL_HANDLE, -1, "", false);
+}
+
+// The error of a call, and false.
+bool refuse(machine &m, uint16_t code) {
+  dos_error(m, code);
+  return false;
+}
+
+// 3Ch, 5Bh and 5Ah's creation: attributes in CX; exclusive: the name must
+// be free. Ignore is not offered for a directory's entry.
+bool create(machine &m, const dos_name &n, bool exclusive) {
+  uint16_t attributes = reg16(m, UC_X86_REG_CX);
+  if (n.kind == NAME_CONSOLE || n.kind == NAME_NULL) {
+    open_device(m, n.kind);
+    return true;
+  }
+  bool ignored = false;
+  if (!drive_serves(m, AREA_DIRECTORY, true, &ignored))
+    return false;
+  if (attributes & (ATTR_VOLUME | ATTR_DIRECTORY))
+    return refuse(m, ERR_DENIED);
+  if (n.kind == NAME_DIRECTORY)
+    return refuse(m, exclusive ? ERR_EXISTS : ERR_DENIED);
+  int fd;
+  if (n.kind == NAME_FILE) {
+    if (exclusive)
+      return refuse(m, ERR_EXISTS);
+    if (host_attributes(n.host) & ATTR_READ_ONLY)
+      return refuse(m, ERR_DENIED);
+    disk_resize(size_of(n.host), 0);
+    fd = open(n.host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
+  } else {
+    if (!disk_take_entry())
+      return refuse(m, ERR_DENIED);  // no free directory entry
+    fd = open(n.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  }
+  if (fd < 0)
+    return refuse(m, ERR_DENIED);
+  set_host_attributes(n.host, attributes & ~ATTR_READ_ONLY);
+  give_handle(m, FILE_HANDLE, fd, n.host, attributes & ATTR_READ_ONLY);
+  return true;
+}
+
+void create_file(machine &m, bool exclusive) {
+  dos_name n;
+  if (resolve(m, UC_X86_REG_DS, UC_X86_REG_DX, &n))
+    create(m, n, exclusive);
+}
+
+// 5Ah: DS:DX a directory's path ending in '\' (a missing one is put in),
+// with room for the name that is made and appended: eight hexadecimal
+// digits, as DOS 3.3 makes them.
+void create_temporary(machine &m) {
+  static uint32_t next = 0;
+  std::string dir = name_at(m, UC_X86_REG_DS, UC_X86_REG_DX);
+  if (!dir.empty() && dir.back() != '\\' && dir.back() != '/' &&
+      dir.back() != ':')
+    dir += '\\';
+  for (int tries = 0; tries < 0x10000; tries++) {
+    char made[9];
+    snprintf(made, sizeof made, "%08X", next++);
+    dos_name n;
+    uint16_t e = parse_dos_name(dir + made, &n);
+    if (e)
+      return dos_error(m, e);
+    if (n.kind != NAME_NONE)
+      continue;
+    if (!create(m, n, true))
+      return;
+    std::string full = dir + made;
+    uc_mem_write(m.uc, linear(reg16(m, UC_X86_REG_DS), reg16(m, UC_X86_REG_DX)),
+                 full.c_str(), full.size() + 1);
+    return;
+  }
+  dos_error(m, ERR_DENIED);
+}
+
+void open_file(machine &m) {
+  dos_name n;
+  if (!resolve(m, UC_X86_REG_DS, UC_X86_REG_DX, &n))
+    return;
+  uint16_t mode = reg16(m, UC_X86_REG_AX) & 7;
+  if (mode > 2)
+    return dos_error(m, ERR_ACCESS_CODE);
+  if (n.kind == NAME_CONSOLE || n.kind == NAME_NULL)
+    return open_device(m, n.kind);
+  bool ignored = false;
+  if (!drive_serves(m, AREA_DIRECTORY, false, &ignored))
+    return ignored ? dos_error(m, ERR_FAILED) : (void)0;
+  if (n.kind == NAME_NONE)
+    return dos_error(m, ERR_NOT_FOUND);
+  if (n.kind == NAME_DIRECTORY)
+    return dos_error(m, ERR_DENIED);
+  if (mode != 0 && (host_attributes(n.host) & ATTR_READ_ONLY))
+    return dos_error(m, ERR_DENIED);
+  static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  int fd = open(n.host.c_str(), kFlags[mode] | O_CLOEXEC);
+  if (fd < 0)
+    return dos_error(m, ERR_DENIED);
+  give_handle(m, FILE_HANDLE, fd, n.host, false);
+}
+
+// The handle goes whatever else fails: DOS frees it first.
+void close_file(machine &m, uint16_t injected) {
+  uint16_t h = reg16(m, UC_X86_REG_BX);
+  handle *f = find(h);
+  if (!f)
+    return dos_error(m, ERR_HANDLE);
+  handle was = *f;
+  if (h > 4 && f->kind == STANDARD)
+    close(f->fd);
+  if (f->kind == FILE_HANDLE)
+    close(f->fd);
+  *f = handle();
+  if (injected)
+    return dos_error(m, injected);
+  if (was.kind == FILE_HANDLE && was.written) {
+    bool ignored = false;  // Ignore: the entry is left as it was
+    if (!drive_serves(m, AREA_DIRECTORY, true, &ignored) && !ignored)
+      return;
+  }
+  if (was.read_only_at_close)
+    set_host_attributes(was.host, host_attributes(was.host) | ATTR_READ_ONLY);
+  dos_ok(m, 0);
+}
+
+// Keys of the console, as a line: up to a CR, which a LF follows.
+void read_console(std::vector<uint8_t> *b, uint16_t n) {
+  while (b->size() < n) {
+    pc::machine_key_wait();
+    int c = console_key();
+    if (c < 0)
+      break;
+    b->push_back((uint8_t)c);
+    if (c == '\r') {
+      if (b->size() < n)
+        b->push_back('\n');
+      break;
+    }
+  }
+}
+
+void read_file(machine &m) {
+  uint16_t h = reg16(m, UC_X86_REG_BX), n = reg16(m, UC_X86_REG_CX);
+  handle *f = find(h);
+  if (!f)
+    return dos_error(m, ERR_HANDLE);
+  if (f->kind == STANDARD && h == 0)
+    return read_keys(m);  // key_file.cpp
+  std::vector<uint8_t> b;
+  if (f->kind == CONSOLE) {
+    read_console(&b, n);
+  } else if (f->kind != NULL_HANDLE) {
+    if (f->kind == FILE_HANDLE) {
+      bool ignored = false;
+      if (!drive_serves(m, AREA_DATA, false, &ignored))
+        return ignored ? dos_ok(m, n) : (void)0;
+    }
+    b.resize(n);
+    ssize_t got = n ? read(f->fd, b.data(), n) : 0;
+    if (got < 0)
+      return dos_error(m, ERR_DENIED);
+    b.resize((size_t)got);
+  }
+  if (!b.empty())
+    uc_mem_write(m.uc, linear(reg16(m, UC_X86_REG_DS), reg16(m, UC_X86_REG_DX)),
+                 b.data(), b.size());
+  dos_ok(m, (uint16_t)b.size());
+}
+
+// A write of n bytes at the file's position: as many as the free space
+// takes, as DOS writes on a full disk; none, a cut or a growth to the
+// position.
+void write_to_file(machine &m, handle *f, const std::vector<uint8_t> &b) {
+  bool ignored = false;
+  if (!drive_serves(m, AREA_DATA, true, &ignored))
+    return ignored ? dos_ok(m, (uint16_t)b.size()) : (void)0;
+  off_t at = lseek(f->fd, 0, SEEK_CUR);
+  uint64_t size = size_of(f->host);
+  f->written = true;
+  if (b.empty()) {
+    if (!disk_resize(size, (uint64_t)at) || ftruncate(f->fd, at) != 0)
+      return dos_error(m, ERR_DENIED);
+    return dos_ok(m, 0);
+  }
+  size_t n = b.size();
+  uint64_t end = (uint64_t)at + n > size ? (uint64_t)at + n : size;
+  while (n > 0 && !disk_resize(size, end)) {
+    // What still fits: up to the end of the last cluster that is free.
+    uint64_t room =
+        ((size + CLUSTER - 1) / CLUSTER + disk_free_clusters()) * CLUSTER;
+    n = room > (uint64_t)at ? (size_t)(room - (uint64_t)at) : 0;
+    if (n > b.size())
+      n = b.size();
+    end = (uint64_t)at + n > size ? (uint64_t)at + n : size;
+  }
+  size_t done = 0;
+  while (done < n) {
+    ssize_t put = write(f->fd, b.data() + done, n - done);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      break;
+    done += (size_t)put;
+  }
+  // Writes past the host's own limit (a file-size limit, a full disk) fall
+  // short as on a full disk; the clusters not filled are free again.
+  disk_resize(end, (uint64_t)at + done > size ? (uint64_t)at + done : size);
+  if (done == 0 && n > 0 && errno != ENOSPC && errno != EFBIG)
+    return dos_error(m, ERR_DENIED);
+  dos_ok(m, (uint16_t)done);
+}
+
+void write_file(machine &m) {
+  uint16_t h = reg16(m, UC_X86_REG_BX), n = reg16(m, UC_X86_REG_CX);
+  handle *f = find(h);
+  if (!f)
+    return dos_error(m, ERR_HANDLE);
+  std::vector<uint8_t> b(n);
+  if (n)
+    uc_mem_read(m.uc, linear(reg16(m, UC_X86_REG_DS), reg16(m, UC_X86_REG_DX)),
+                b.data(), n);
+  if (f->kind == CONSOLE || (f->kind == STANDARD && f->fd == STDOUT_FILENO)) {
+    console_write((const char *)b.data(), b.size());
+    return dos_ok(m, n);
+  }
+  if (f->kind == NULL_HANDLE)
+    return dos_ok(m, n);
+  if (f->kind == FILE_HANDLE)
+    return write_to_file(m, f, b);
+  ssize_t put = n ? write(f->fd, b.data(), n) : 0;
+  if (put < 0)
+    return dos_error(m, ERR_DENIED);
+  dos_ok(m, (uint16_t)put);
+}
+
+void seek_file(machine &m) {
+  handle *f = find(reg16(m, UC_X86_REG_BX));
+  if (!f)
+    return dos_error(m, ERR_HANDLE);
+  static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  uint16_t mode = reg16(m, UC_X86_REG_AX) & 0xFF;
+  if (mode > 2)
+    return dos_error(m, ERR_FUNCTION);
+  int32_t offset = (int32_t)((uint32_t)reg16(m, UC_X86_REG_CX) << 16 |
+                             reg16(m, UC_X86_REG_DX));
+  if (f->kind == CONSOLE || f->kind == NULL_HANDLE) {
+    set_reg16(m, UC_X86_REG_DX, 0);
+    return dos_ok(m, 0);
+  }
+  off_t at = lseek(f->fd, mode == 0 ? (off_t)(uint32_t)offset : (off_t)offset,
+                   whence[mode]);
+  if (at < 0)
+    return dos_error(m, ERR_DENIED);
+  set_reg16(m, UC_X86_REG_DX, (uint16_t)((uint32_t)at >> 16));
+  dos_ok(m, (uint16_t)at);
+}
+
+void delete_file(machine &m) {
+  dos_name n;
+  if (!resolve(m, UC_X86_REG_DS, UC_X86_REG_DX, &n))
+    return;
+  if (n.kind == NAME_CONSOLE || n.kind == NAME_NULL)
+    return dos_error(m, ERR_NOT_FOUND);
+  bool ignored = false;
+  if (!drive_serves(m, AREA_DIRECTORY, true, &ignored))
+    return ignored ? dos_error(m, ERR_FAILED) : (void)0;
+  if (n.kind == NAME_NONE)
+    return dos_error(m, ERR_NOT_FOUND);
+  if (n.kind == NAME_DIRECTORY || (host_attributes(n.host) & ATTR_READ_ONLY))
+    return dos_error(m, ERR_DENIED);
+  uint64_t size = size_of(n.host);
+  if (unlink(n.host.c_str()) != 0)
+    return dos_error(m, ERR_DENIED);
+  disk_resize(size, 0);
+  disk_give_entry();
+  dos_ok(m, 0);
+}
+
+// DS:DX to ES:DI, which must name nothing; a directory may be renamed.
+void rename_file(machine &m) {
+  dos_name from, to;
+  if (!resolve(m, UC_X86_REG_DS, UC_X86_REG_DX, &from) ||
+      !resolve(m, UC_X86_REG_ES, UC_X86_REG_DI, &to))
+    return;
+  if (from.kind == NAME_CONSOLE || from.kind == NAME_NULL)
+    return dos_error(m, ERR_NOT_FOUND);
+  bool ignored = false;
+  if (!drive_serves(m, AREA_DIRECTORY, true, &ignored))
+    return ignored ? dos_error(m, ERR_FAILED) : (void)0;
+  if (from.kind == NAME_NONE)
+    return dos_error(m, ERR_NOT_FOUND);
+  if (to.kind != NAME_NONE)
+    return dos_error(m, ERR_DENIED);
+  if (rename(from.host.c_str(), to.host.c_str()) != 0)
+    return dos_error(m, ERR_DENIED);
+  dos_ok(m, 0);
+}
+
+// 43h: AL 00h gets the attributes into CX, 01h sets them from CX.
+void attributes(machine &m) {
+  uint8_t al = reg16(m, UC_X86_REG_AX) & 0xFF;
+  if (al > 1)
+    return dos_error(m, ERR_FUNCTION);
+  dos_name n;
+  if (!resolve(m, UC_X86_REG_DS, UC_X86_REG_DX, &n))
+    return;
+  if (n.kind == NAME_CONSOLE || n.kind == NAME_NULL)
+    return dos_error(m, ERR_NOT_FOUND);
+  bool ignored = false;
+  if (!drive_serves(m, AREA_DIRECTORY, al == 1, &ignored))
+    return ignored ? dos_error(m, ERR_FAILED) : (void)0;
+  if (n.kind == NAME_NONE)
+    return dos_error(m, ERR_NOT_FOUND);
+  if (al == 0) {
+    set_reg16(m, UC_X86_REG_CX, host_attributes(n.host));
+    return dos_ok(m, host_attributes(n.host));
+  }
+  uint16_t a = reg16(m, UC_X86_REG_CX);
+  if ((a & (ATTR_VOLUME | ATTR_DIRECTORY)) || n.kind == NAME_DIRECTORY ||
+      !set_host_attributes(n.host, a))
+    return dos_error(m, ERR_DENIED);
+  dos_ok(m, 0);
+}
+
+// IOCTL 00h: a file's drive, or a device's bits. The console's standard
+// handles are devices, standard input too when keys come through a pipe
+// (the machine's keyboard); redirected, a file, as DOS reports it.
+void device_info(machine &m) {
+  uint16_t h = reg16(m, UC_X86_REG_BX);
+  handle *f = find(h);
+  if (!f)
+    return dos_error(m, ERR_HANDLE);
+  uint16_t info = DRIVE_C;
+  if (f->kind == CONSOLE)
+    info = DEVICE | CONSOLE_IN | CONSOLE_OUT;
+  else if (f->kind == NULL_HANDLE)
+    info = DEVICE | NULL_DEVICE;
+  else if (f->kind == STANDARD &&
+           (isatty(f->fd) || (h == 0 && keys_through_pipe())))
+    info = DEVICE | (h == 0 ? CONSOLE_IN : CONSOLE_OUT);
+  set_reg16(m, UC_X86_REG_DX, info);
+  dos_ok(m, info);
+}
+
+// 36h: DL the drive (0 the current one): AX sectors a cluster, BX free
+// clusters, CX bytes a sector, DX clusters; AX FFFFh for a drive that is
+// not there.
+void free_space(machine &m) {
+  uint8_t dl = reg16(m, UC_X86_REG_DX) & 0xFF;
+  if (dl != 0 && dl != DRIVE_C + 1) {
+    set_reg16(m, UC_X86_REG_AX, 0xFFFF);
+    return;
+  }
+  if (disk_access(m, AREA_FAT, false) != ACCESS_GO) {
+    if (m.running)
+      set_reg16(m, UC_X86_REG_AX, 0xFFFF);
+    return;
+  }
+  uint32_t free = disk_free_clusters(), total = disk_total_clusters();
+  uint16_t per = 1;
+  if (!disk_counted()) {
+    per = HOST_SECTORS_PER_CLUSTER;
+    free /= per;
+  }
+  set_reg16(m, UC_X86_REG_AX, per);
+  set_reg16(m, UC_X86_REG_BX, (uint16_t)(free > 0xFFFE ? 0xFFFE : free));
+  set_reg16(m, UC_X86_REG_CX, (uint16_t)CLUSTER);
+  set_reg16(m, UC_X86_REG_DX, (uint16_t)(total > 0xFFFE ? 0xFFFE : total));
+}
+
+}  // namespace
+
+void dos_ok(machine &m, uint16_t ax) {
+  set_reg16(m, UC_X86_REG_AX, ax);
+  set_carry(m, false);
+}
+
+void dos_error(machine &m, uint16_t code) {
+  set_reg16(m, UC_X86_REG_AX, code);
+  set_carry(m, true);
+}
+
+bool file_service(machine &m, uint8_t service) {
+  static const uint8_t kServices[] = {0x36, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41,
+                                      0x42, 0x43, 0x44, 0x56, 0x5A, 0x5B};
+  if (!memchr(kServices, service, sizeof kServices))
+    return false;
+  if (service == 0x44 && (reg16(m, UC_X86_REG_AX) & 0xFF) != 0x00)
+    return false;
+  // Calls on a handle count only where it is a file of the disk: a write
+  // to the console is none.
+  static const uint8_t kOnHandles[] = {0x3E, 0x3F, 0x40, 0x42, 0x44};
+  handle *f = find(reg16(m, UC_X86_REG_BX));
+  bool on_disk = !memchr(kOnHandles, service, sizeof kOnHandles) ||
+                 (f && f->kind == FILE_HANDLE);
+  uint16_t injected = 0;
+  if (on_disk && injected_failure(service, &injected) && service != 0x3E) {
+    dos_error(m, injected);
+    return true;
+  }
+  switch (service) {
+    case 0x36:
+      free_space(m);
+      break;
+    case 0x3C:
+      create_file(m, false);
+      break;
+    case 0x3D:
+      open_file(m);
+      break;
+    case 0x3E:
+      close_file(m, injected);
+      break;
+    case 0x3F:
+      read_file(m);
+      break;
+    case 0x40:
+      write_file(m);
+      break;
+    case 0x41:
+      delete_file(m);
+      break;
+    case 0x42:
+      seek_file(m);
+      break;
+    case 0x43:
+      attributes(m);
+      break;
+    case 0x44:
+      device_info(m);
+      break;
+    case 0x56:
+      rename_file(m);
+      break;
+    case 0x5A:
+      create_temporary(m);
+      break;
+    case 0x5B:
+      create_file(m, true);
+      break;
+  }
+  return true;
+}
+
+}  // namespace dosm
