@@ -213,6 +213,18 @@ std::vector<row> dos_rows() {
       r.says = {p + ": standard input ended; the socket is left idle"};
       rows.push_back(r);
 
+      r = make_row(p, group, pre + "save_onto_sim_log",
+                   "an image saved under the reports' file's name");
+      r.target = b.target;
+      r.env = {{"ALL03_SIM_LOG", "REPORTS.TXT"}};
+      r.files = {{dos_f, image()}};
+      r.keys = std::string(kLoad) + "3" + std::string(f.size(), '\b') +
+               "reports.txt\r\r" + kQuit;
+      r.shows = {"Error opening file (reports.txt)!"};
+      r.hides = {"Writed"};
+      r.files_after = {{"REPORTS.TXT", {"", 0}}};
+      rows.push_back(r);
+
       r = make_row(p, group, pre + "trace_on_dev_full",
                    "ALL03_TRACE=/dev/full");
       r.target = b.target;

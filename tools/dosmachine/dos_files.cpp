@@ -86,8 +86,12 @@ bool drive_serves(machine &m, disk_area area, bool write, bool *ignored) {
 }
 
 // A name resolved for a call; false (the error given) when it is over.
+// The machine's own files (the chip file, the trace, the waveform, the
+// reports) are none of the program's: access to them is denied.
 bool resolve(machine &m, int seg, int off, dos_name *n) {
   uint16_t e = parse_dos_name(name_at(m, seg, off), n);
+  if (!e && pc::machine_file(n->host.c_str()))
+    e = ERR_DENIED;
   if (e)
     dos_error(m, e);
   return e == 0;
