@@ -26,7 +26,7 @@ bool faults_can_act(const settings &s, char *error, size_t size) {
              f.flaky_after >= 0;
   if (any && s.card != CARD_VIRTUAL) {
     snprintf(error, size,
-             "ALL03_FAULT: faults are put into the virtual card "
+             "ALL03_FAULT=...: faults are put into the virtual card "
              "(ALL03_CARD=virtual) only");
     return false;
   }

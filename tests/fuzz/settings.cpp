@@ -1,8 +1,9 @@
 // The virtual machine's settings from any environment: the input cut at
 // its NUL bytes into NAME=VALUE strings (the first of a name counts, as
 // for getenv), read for each program. Either the settings are refused with
-// a message that names a variable whose value is not understood, or every
-// setting is one its variable allows.
+// a message that names a variable whose value is not understood (a fault
+// list that could never act among them), or every setting is one its
+// variable allows.
 #include "pc/settings.h"
 
 #include <ctype.h>
@@ -54,8 +55,15 @@ bool fault_number(const std::string &v, long *n) {
   return true;
 }
 
+// What a fault list asks of the chip: busy, and the bad cell (the last
+// one named), -1 for none.
+struct chip_faults {
+  bool busy = false;
+  long bad_cell = -1;
+};
+
 // A comma-separated list of faults, none empty, no pin stuck both ways.
-bool fault_list(const std::string &v) {
+bool fault_list(const std::string &v, chip_faults *chip) {
   unsigned long long low = 0, high = 0;
   size_t start = 0;
   for (;;) {
@@ -70,6 +78,7 @@ bool fault_list(const std::string &v) {
     if (name == "busy") {
       if (colon != std::string::npos)
         return false;
+      chip->busy = true;
     } else if (colon == std::string::npos ||
                !fault_number(item.substr(colon + 1), &n)) {
       return false;
@@ -77,7 +86,9 @@ bool fault_list(const std::string &v) {
       if (n < 1 || n > 40)
         return false;
       (name == "stuck-low" ? low : high) |= 1ull << (n - 1);
-    } else if (name != "bad-cell" && name != "flaky-card") {
+    } else if (name == "bad-cell") {
+      chip->bad_cell = n;
+    } else if (name != "flaky-card") {
       return false;
     }
     if (comma == std::string::npos)
@@ -86,7 +97,20 @@ bool fault_list(const std::string &v) {
   }
 }
 
-bool understood(const std::string &name, const std::string &v) {
+// Faults that can act: on the virtual card, a chip's on a chip, a bad
+// cell inside its flash.
+bool faults_act(const char *program, const chip_faults &f) {
+  const char *card = lookup("ALL03_CARD");
+  if (card && strcmp(card, "virtual") != 0)
+    return false;
+  const char *chip = lookup("ALL03_CHIP");
+  unsigned cells =
+      sim::chip_flash_bytes(chip ? chip : sim::default_chip(program));
+  return (!f.busy && f.bad_cell < 0) || (cells > 0 && f.bad_cell < (long)cells);
+}
+
+bool understood(const char *program, const std::string &name,
+                const std::string &v) {
   if (name == "ALL03_CARD")
     return one_of(v, "virtual", "none", "ports");
   if (name == "ALL03_CARD_BASE")
@@ -95,8 +119,9 @@ bool understood(const std::string &name, const std::string &v) {
     return one_of(v, "system", "virtual");
   if (name == "ALL03_CHIP")
     return sim::chip_known(v.c_str());
+  chip_faults f;
   if (name == "ALL03_FAULT")
-    return fault_list(v);
+    return fault_list(v, &f) && faults_act(program, f);
   if (name == "ALL03_TRACE" || name == "ALL03_CHIP_FILE" ||
       name == "ALL03_SIM_LOG" || name == "ALL03_VCD")
     return !v.empty();
@@ -123,7 +148,7 @@ void check_program(const char *program) {
   FUZZ_CHECK(fuzz::terminated(error, sizeof error));
   bool all_understood = true;
   for (const auto &e : g_env)
-    all_understood = all_understood && understood(e.first, e.second);
+    all_understood = all_understood && understood(program, e.first, e.second);
   FUZZ_CHECK_SAYS(ok == all_understood, error);
   if (!ok) {
     bool named = false;
@@ -133,7 +158,7 @@ void check_program(const char *program) {
           e.first + "=" + (e.first == "ALL03_FAULT" ? "..." : e.second);
       size_t n =
           said.size() < sizeof error - 1 ? said.size() : sizeof error - 1;
-      if (!understood(e.first, e.second) &&
+      if (!understood(program, e.first, e.second) &&
           strncmp(error, said.c_str(), n) == 0)
         named = true;
     }
