@@ -79,8 +79,7 @@ void write_fuse(void) {
   ld_data(0, clear_if(clear_if(0xFF, FUSE_SPIEN, spien), FUSE_FSTRT, fstrt));
   wr_low_for(FUSE_WRITE_MS);
   init_h();
-  if (!command_cut_short())
-    printf("OK\n");
+  print_ok_unless_cut_short();
 }
 
 // Timed by the ready signal, so it runs without a calibration too and
@@ -95,8 +94,7 @@ void write_lock(void) {
   if (wait_rdy())
     printf("\n\b* ALL03 Error - Timeout in writing lock bits!\n");
   init_h();
-  if (!command_cut_short())
-    printf("OK\n");
+  print_ok_unless_cut_short();
 }
 
 // The heading opens with two asterisks, not three: the erase screen as
@@ -106,8 +104,7 @@ void erase(void) {
     return;
   wr_low_for(ERASE_MS);
   init_h();
-  if (!command_cut_short())
-    printf("OK\n");
+  print_ok_unless_cut_short();
 }
 
 void read_signature(void) {
@@ -118,13 +115,7 @@ void read_signature(void) {
     got[i] = rd_chip_data();
   }
   init_h();
-  if (command_cut_short())
-    return;
-  for (int i = 0; i < 3; i++) {
-    signature[i] = got[i];
-    printf("Signature[%d]=%02x\n", i, signature[i]);
-  }
-  printf("OK\n");
+  keep_signature(signature, got);
 }
 
 // The editor's keys and the value each sets.

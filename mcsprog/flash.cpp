@@ -21,8 +21,7 @@ void erase(void) {
   prime_rdy();
   pulse_nprog_x(10.0f);
   end_chip_command(&erase_command);
-  if (!command_cut_short())
-    printf("OK\n");
+  print_ok_unless_cut_short();
 }
 
 // The passes over the model's range: program, read, blank check, verify.
@@ -127,11 +126,5 @@ void read_signature(void) {
     got[i] = rd_chip_data();
   }
   end_chip_command(&signature_command);
-  if (command_cut_short())
-    return;
-  for (int i = 0; i < 3; i++) {
-    signature[i] = got[i];
-    printf("Signature[%d]=%02x\n", i, signature[i]);
-  }
-  printf("OK\n");
+  keep_signature(signature, got);
 }

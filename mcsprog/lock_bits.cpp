@@ -45,8 +45,7 @@ void write_lock_bits(void) {
     }
   }
   end_chip_command(&lock_command);
-  if (!command_cut_short())
-    printf("OK\n");
+  print_ok_unless_cut_short();
 }
 
 void print_lock_bits(void) {

@@ -16,6 +16,21 @@ int command_cut_short(void) {
   return 1;
 }
 
+void print_ok_unless_cut_short(void) {
+  if (!command_cut_short())
+    printf("OK\n");
+}
+
+void keep_signature(uint8_t *signature, const uint8_t *read) {
+  if (command_cut_short())
+    return;
+  for (int i = 0; i < 3; i++) {
+    signature[i] = read[i];
+    printf("Signature[%d]=%02x\n", i, signature[i]);
+  }
+  printf("OK\n");
+}
+
 void print_pass_cut_short(unsigned address, const char *not_done) {
   printf(
       "\n\b* ALL03 Error - Interrupted at address %04x: the program was "
