@@ -4,12 +4,16 @@
 // the 16-bit build and a key of its own in the 32-bit one, the Vcc level
 // codes.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/dos/dos_runs.h"
 #include "tests/util/programs.h"
+#include "tests/util/terminal_session.h"
 
 namespace {
 
@@ -414,3 +418,37 @@ TEST(DosMachine, SocketWaveformIsTheHostBuilds) {
 }
 
 }  // namespace
+
+// A stop (Ctrl-Z) while the DOS program waits at its menu: the machine
+// gives the terminal back while it is stopped, takes key mode again when
+// it goes on, and the program runs on as before.
+TEST(DosMachine, StopSignalsGiveTheTerminalBackWhileStopped) {
+  for (int bits : {16, 32}) {
+    if (!have("avrprog", bits))
+      GTEST_SKIP() << "the DOS build is missing";
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      SCOPED_TRACE(std::to_string(bits) + "-bit, signal " +
+                   std::to_string(sig));
+      terminal::setup s;
+      s.program = DOSMACHINE_BIN;
+      s.args = {dos::exe_path("avrprog", bits), "-s"};
+      terminal::traced t(s);
+      ASSERT_TRUE(t.wait_for("Enter command: "));
+      ASSERT_TRUE(t.wait_asleep());
+      kill(t.pid(), sig);
+      t.keys("x");
+      ASSERT_TRUE(t.wait_for("Press <ENTER>"));
+      ASSERT_TRUE(t.wait_asleep());
+      EXPECT_EQ(t.stops(), 1);
+      EXPECT_TRUE(terminal::same_modes(t.modes_at_stop(), t.found_modes()));
+      termios raw;
+      ASSERT_EQ(tcgetattr(t.terminal(), &raw), 0);
+      EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+      t.keys("\rq");
+      t.finish();
+      EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 0)
+          << t.status();
+      EXPECT_TRUE(terminal::same_modes(t.modes_at_exit(), t.found_modes()));
+    }
+  }
+}

@@ -22,6 +22,8 @@ int read_byte(int wait_ms) { return pc::stdin_byte(wait_ms, endings_look); }
 
 void console_setup(void) { pc::terminal_open(&g_term); }
 void console_restore(void) { pc::terminal_close(&g_term); }
+void console_suspend(void) { pc::terminal_suspend(&g_term); }
+void console_resume(void) { pc::terminal_resume(&g_term); }
 int console_key(void) { return pc::terminal_key(&g_term, read_byte); }
 
 static void write_all(const char *data, size_t size) {

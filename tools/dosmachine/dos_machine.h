@@ -115,6 +115,10 @@ uint16_t *reflected_reg(machine &m, int reg);
 // key bytes as DOS service 08h gives them, -1 when input has ended.
 void console_setup(void);
 void console_restore(void);
+// The terminal given back while the machine is stopped (Ctrl-Z), and key
+// mode taken again when it goes on; both safe in a signal handler.
+void console_suspend(void);
+void console_resume(void);
 int console_key(void);
 void console_write(const char *data, size_t size);
 

@@ -9,6 +9,13 @@
 // off. A signal is acted on when the CPU has stopped (the handler stops
 // it), or in a key wait; a fault of the machine itself at once. A write
 // past the file-size limit fails and is said, as on the host.
+//
+// A stop (Ctrl-Z, SIGTTIN, SIGTTOU) gives the terminal back while the
+// machine is stopped and takes key mode again when it goes on. Unlike the
+// host build's, the socket stays as the DOS program has it: the program
+// cannot be told that it lost the chip, and on the machine's virtual clock
+// no time passes for the chip while the machine is stopped.
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,6 +32,7 @@ const int kEndSignals[] = {SIGTERM,   SIGHUP,  SIGPIPE, SIGXFSZ,
                            SIGXCPU,   SIGALRM, SIGUSR1, SIGUSR2,
                            SIGVTALRM, SIGPROF, SIGINT,  SIGQUIT};
 const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+const int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // The break keys and the vectors of their handlers.
 const struct {
   int signal;
@@ -34,6 +42,7 @@ const struct {
 machine *g_machine;
 struct sigaction g_found_end[sizeof kEndSignals / sizeof kEndSignals[0]];
 struct sigaction g_found_fault[sizeof kFaultSignals / sizeof kFaultSignals[0]];
+struct sigaction g_found_stop[sizeof kStopSignals / sizeof kStopSignals[0]];
 uint32_t g_found_break[2];  // INT 23h and INT 1Bh as the program found them
 volatile sig_atomic_t g_signal;
 volatile sig_atomic_t g_leaving;
@@ -66,6 +75,26 @@ void on_fault(int sig, siginfo_t *info, void *ctx) {
 }
 
 void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *),
+                  int flags);
+
+// The stop itself, by the signal's default action, with the terminal given
+// back for as long as it lasts; every call here is safe in a handler.
+void on_stop_signal(int sig, siginfo_t *, void *) {
+  int saved_errno = errno;
+  console_suspend();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  // Going on (SIGCONT).
+  catch_signal(sig, on_stop_signal, SA_RESTART);
+  console_resume();
+  errno = saved_errno;
+}
+
+void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *),
                   int flags) {
   struct sigaction sa = {};
   sa.sa_sigaction = handler;
@@ -91,6 +120,9 @@ void dispositions_back(void) {
   i = 0;
   for (int sig : kFaultSignals)
     sigaction(sig, &g_found_fault[i++], nullptr);
+  i = 0;
+  for (int sig : kStopSignals)
+    sigaction(sig, &g_found_stop[i++], nullptr);
 }
 
 [[noreturn]] void end_by(machine &m, int sig) {
@@ -125,6 +157,12 @@ void endings_setup(machine &m) {
   for (int sig : kFaultSignals) {
     sigaction(sig, nullptr, &g_found_fault[i++]);
     catch_signal(sig, on_fault, SA_RESETHAND | SA_NODEFER);
+  }
+  i = 0;
+  for (int sig : kStopSignals) {
+    sigaction(sig, nullptr, &g_found_stop[i]);
+    if (g_found_stop[i++].sa_handler != SIG_IGN)
+      catch_signal(sig, on_stop_signal, SA_RESTART);
   }
 }
 
