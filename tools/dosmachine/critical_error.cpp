@@ -38,15 +38,6 @@ const int kPushed[] = {UC_X86_REG_AX, UC_X86_REG_BX, UC_X86_REG_CX,
 const int kKept[] = {UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_DS,
                      UC_X86_REG_ES};
 
-void stop_for_input(machine &m) {
-  fprintf(stderr, "%s: standard input ended; the machine is stopped\n",
-          m.program.c_str());
-  m.status = 3;
-  m.running = false;
-  m.input_ended = true;
-  uc_emu_stop(m.uc);
-}
-
 // DOS's question, and the key that answers it.
 int ask(machine &m, uint8_t ah, uint8_t al, uint8_t code) {
   const char *what = code == 0x00   ? "Write protect"
@@ -62,7 +53,7 @@ int ask(machine &m, uint8_t ah, uint8_t al, uint8_t code) {
     pc::machine_key_wait();
     int c = console_key();
     if (c < 0) {
-      stop_for_input(m);
+      input_ended(m);
       return -1;
     }
     const char *k = strchr(kKeys, toupper(c & 0xFF));
