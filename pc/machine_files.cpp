@@ -204,37 +204,36 @@ bool files_other_than(const char *name, const char *var, char *error,
   return other == nullptr;
 }
 
+// Each file of the machine that is open.
+template <typename Action>
+static void each_open(Action act) {
+  for (int i = 0; i < g_count; i++)
+    if (g_files[i].stream)
+      act(g_files[i]);
+}
+
 void files_flush(void) {
-  for (int i = 0; i < g_count; i++) {
-    machine_file &f = g_files[i];
-    if (!f.stream)
-      continue;
+  each_open([](machine_file &f) {
     fflush(f.stream);
     say_error(&f);
-  }
+  });
 }
 
 void files_close(void) {
-  for (int i = 0; i < g_count; i++) {
-    machine_file &f = g_files[i];
-    if (!f.stream)
-      continue;
+  each_open([](machine_file &f) {
     fclose(f.stream);
     f.stream = nullptr;
     say_error(&f);
-  }
+  });
 }
 
 void files_abandon(void) {
-  for (int i = 0; i < g_count; i++) {
-    machine_file &f = g_files[i];
-    if (!f.stream)
-      continue;
+  each_open([](machine_file &f) {
     fclose(f.stream);
     f.stream = nullptr;
     if (f.created)
       unlink(f.path);
-  }
+  });
   g_count = 0;
 }
 

@@ -374,17 +374,33 @@ void seek_file(machine &m) {
   dos_ok(m, (uint16_t)at);
 }
 
+// A change to the directory entry of an existing file (a delete, a rename):
+// a device has none; the drive may refuse (INT 24h answers); the file must
+// be there. False when the call has been answered with an error.
+bool directory_entry_served(machine &m, const dos_name &n) {
+  if (n.kind == NAME_CONSOLE || n.kind == NAME_NULL) {
+    dos_error(m, ERR_NOT_FOUND);
+    return false;
+  }
+  bool ignored = false;
+  if (!drive_serves(m, AREA_DIRECTORY, true, &ignored)) {
+    if (ignored)
+      dos_error(m, ERR_FAILED);
+    return false;
+  }
+  if (n.kind == NAME_NONE) {
+    dos_error(m, ERR_NOT_FOUND);
+    return false;
+  }
+  return true;
+}
+
 void delete_file(machine &m) {
   dos_name n;
   if (!resolve(m, UC_X86_REG_DS, UC_X86_REG_DX, &n))
     return;
-  if (n.kind == NAME_CONSOLE || n.kind == NAME_NULL)
-    return dos_error(m, ERR_NOT_FOUND);
-  bool ignored = false;
-  if (!drive_serves(m, AREA_DIRECTORY, true, &ignored))
-    return ignored ? dos_error(m, ERR_FAILED) : (void)0;
-  if (n.kind == NAME_NONE)
-    return dos_error(m, ERR_NOT_FOUND);
+  if (!directory_entry_served(m, n))
+    return;
   if (n.kind == NAME_DIRECTORY || (host_attributes(n.host) & ATTR_READ_ONLY))
     return dos_error(m, ERR_DENIED);
   uint64_t size = size_of(n.host);
@@ -401,13 +417,8 @@ void rename_file(machine &m) {
   if (!resolve(m, UC_X86_REG_DS, UC_X86_REG_DX, &from) ||
       !resolve(m, UC_X86_REG_ES, UC_X86_REG_DI, &to))
     return;
-  if (from.kind == NAME_CONSOLE || from.kind == NAME_NULL)
-    return dos_error(m, ERR_NOT_FOUND);
-  bool ignored = false;
-  if (!drive_serves(m, AREA_DIRECTORY, true, &ignored))
-    return ignored ? dos_error(m, ERR_FAILED) : (void)0;
-  if (from.kind == NAME_NONE)
-    return dos_error(m, ERR_NOT_FOUND);
+  if (!directory_entry_served(m, from))
+    return;
   if (to.kind != NAME_NONE)
     return dos_error(m, ERR_DENIED);
   if (rename(from.host.c_str(), to.host.c_str()) != 0)

@@ -77,17 +77,22 @@ void on_fault(int sig, siginfo_t *info, void *ctx) {
 void catch_signal(int sig, void (*handler)(int, siginfo_t *, void *),
                   int flags);
 
-// The stop itself, by the signal's default action, with the terminal given
-// back for as long as it lasts; every call here is safe in a handler.
-void on_stop_signal(int sig, siginfo_t *, void *) {
-  int saved_errno = errno;
-  console_suspend();
+// The signal's default action, now, also from its own handler.
+void raise_by_default(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+}
+
+// The stop itself, by the signal's default action, with the terminal given
+// back for as long as it lasts; every call here is safe in a handler.
+void on_stop_signal(int sig, siginfo_t *, void *) {
+  int saved_errno = errno;
+  console_suspend();
+  raise_by_default(sig);
   // Going on (SIGCONT).
   catch_signal(sig, on_stop_signal, SA_RESTART);
   console_resume();
@@ -132,12 +137,7 @@ void dispositions_back(void) {
   console_restore();
   dispositions_back();
   fflush(stdout);
-  signal(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  raise_by_default(sig);
   _exit(128 + sig);
 }
 
