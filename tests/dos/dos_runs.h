@@ -5,7 +5,10 @@
 #ifndef TESTS_DOS_DOS_RUNS_H
 #define TESTS_DOS_DOS_RUNS_H
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "tests/dos/session_file.h"
@@ -20,6 +23,27 @@ struct run_output {
   std::map<std::string, std::string> files;
   std::string trace;
 };
+
+// One of the four DOS programs: a program and its build's code width.
+struct program_build {
+  const char *program;
+  int bits;
+};
+
+inline void PrintTo(const program_build &p, std::ostream *os) {
+  *os << p.program << " " << p.bits << "-bit";
+}
+
+// The four, as test parameters, each named avrprog_dos16 and so on.
+inline auto each_program_build() {
+  return ::testing::Values(
+      program_build{"avrprog", 16}, program_build{"mcsprog", 16},
+      program_build{"avrprog", 32}, program_build{"mcsprog", 32});
+}
+inline std::string program_build_name(
+    const ::testing::TestParamInfo<program_build> &i) {
+  return std::string(i.param.program) + "_dos" + std::to_string(i.param.bits);
+}
 
 // Where the programs of a DOS build are; empty when they are not built. A
 // missing program or DOSBox skips the tests unless ALL03_DOS_REQUIRED is

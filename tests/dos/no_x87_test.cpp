@@ -110,16 +110,7 @@ TEST(NoX87, TheScanSeesX87CodeAsA16BitCpuRunsIt) {
       x87_lines(assembled(".code32\nmovl %fs:(%ebx), %eax"), 32).empty());
 }
 
-struct program_build {
-  const char *program;
-  int bits;
-};
-
-void PrintTo(const program_build &p, std::ostream *os) {
-  *os << p.program << " " << p.bits << "-bit";
-}
-
-class ProgramCode : public ::testing::TestWithParam<program_build> {};
+class ProgramCode : public ::testing::TestWithParam<dos::program_build> {};
 
 // The bytes of one section of an ELF file.
 std::string section_of(const std::string &elf, const char *section) {
@@ -131,7 +122,7 @@ std::string section_of(const std::string &elf, const char *section) {
 }
 
 TEST_P(ProgramCode, HasNoX87Instruction) {
-  const program_build &p = GetParam();
+  const dos::program_build &p = GetParam();
   std::string exe = dos::exe_path(p.program, p.bits);
   if (exe.empty()) {
     if (dos::required())
@@ -167,14 +158,7 @@ TEST_P(ProgramCode, HasNoX87Instruction) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(DosPrograms, ProgramCode,
-                         ::testing::Values(program_build{"avrprog", 16},
-                                           program_build{"mcsprog", 16},
-                                           program_build{"avrprog", 32},
-                                           program_build{"mcsprog", 32}),
-                         [](const testing::TestParamInfo<program_build> &i) {
-                           return std::string(i.param.program) + "_dos" +
-                                  std::to_string(i.param.bits);
-                         });
+INSTANTIATE_TEST_SUITE_P(DosPrograms, ProgramCode, dos::each_program_build(),
+                         dos::program_build_name);
 
 }  // namespace

@@ -14,16 +14,7 @@
 
 namespace {
 
-struct program_build {
-  const char *program;
-  int bits;
-};
-
-void PrintTo(const program_build &p, std::ostream *os) {
-  *os << p.program << " " << p.bits << "-bit";
-}
-
-class OlderCpu : public ::testing::TestWithParam<program_build> {
+class OlderCpu : public ::testing::TestWithParam<dos::program_build> {
  protected:
   void SetUp() override {
     exe_ = dos::exe_path(GetParam().program, GetParam().bits);
@@ -92,7 +83,7 @@ bool is_8086_prefix(unsigned byte) {
 // each instruction whose bytes or text belong to a later CPU than the
 // 8086 (a prefix or an opcode it lacks, a 32-bit register).
 TEST_P(OlderCpu, CheckIs8086Code) {
-  const program_build &p = GetParam();
+  const dos::program_build &p = GetParam();
   std::string dir = p.bits == 32 ? DOS32_DIR : DOS16_DIR;
   // The 16-bit program's own ELF; the 32-bit .EXE's, whose code section
   // is the real-mode stub.
@@ -150,14 +141,7 @@ TEST_P(OlderCpu, CheckIs8086Code) {
   EXPECT_EQ(exe.substr(32 + at["need_386_message"], text.size()), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(DosPrograms, OlderCpu,
-                         ::testing::Values(program_build{"avrprog", 16},
-                                           program_build{"mcsprog", 16},
-                                           program_build{"avrprog", 32},
-                                           program_build{"mcsprog", 32}),
-                         [](const testing::TestParamInfo<program_build> &i) {
-                           return std::string(i.param.program) + "_dos" +
-                                  std::to_string(i.param.bits);
-                         });
+INSTANTIATE_TEST_SUITE_P(DosPrograms, OlderCpu, dos::each_program_build(),
+                         dos::program_build_name);
 
 }  // namespace
