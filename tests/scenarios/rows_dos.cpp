@@ -175,6 +175,20 @@ std::vector<row> dos_rows() {
       r.hides = {"Writed"};
       rows.push_back(r);
 
+      // The host's file-size limit is no full disk to DOS, whose free space
+      // has room: the drive's write fault, answered Fail by the program.
+      r = make_row(p, group, pre + "file_size_limit",
+                   "a file-size limit of the host on save");
+      r.target = b.target;
+      r.how = FULL_DISK;
+      r.chip = NO_CHIP;
+      r.files = {{dos_f, image()}};
+      r.keys = std::string(kLoad) + kSave + kQuit;
+      r.shows = {"Error writing file (" + f + ")!",
+                 "The file " + f + " is left as it was"};
+      r.hides = {"Writed", "Abort"};
+      rows.push_back(r);
+
       r = make_row(p, group, pre + "missing_file", "load a file not there");
       r.target = b.target;
       r.keys = std::string(kLoad) + kQuit;

@@ -31,7 +31,8 @@ namespace dosm {
 
 namespace {
 
-const uint8_t WRITE_PROTECTED = 0x00, NOT_READY = 0x02;  // INT 24h DI codes
+// INT 24h DI codes.
+const uint8_t WRITE_PROTECTED = 0x00, NOT_READY = 0x02, WRITE_FAULT = 0x0A;
 const uint8_t AH_WRITE = 0x01, AH_FAIL = 0x08, AH_RETRY = 0x10,
               AH_IGNORE = 0x20;
 const int ACTION_IGNORE = 0, ACTION_RETRY = 1, ACTION_ABORT = 2,
@@ -138,9 +139,13 @@ bool disk_from_env(std::string *error) {
   return true;
 }
 
-access_answer disk_access(machine &m, disk_area area, bool write) {
-  bool fails = g_disk.not_ready || (write && g_disk.write_protected);
-  for (int tries = 0; fails; tries++) {
+namespace {
+
+// INT 24h for an error of the drive, asked again while the answer is Retry
+// and retry says the error is still there.
+access_answer raise_critical(machine &m, disk_area area, bool write,
+                             uint8_t code, bool (*retry)(void *), void *arg) {
+  for (int tries = 0;; tries++) {
     if (tries == RETRY_LIMIT) {
       fail(m, "the program answered a disk error with Retry %d times",
            RETRY_LIMIT);
@@ -149,14 +154,15 @@ access_answer disk_access(machine &m, disk_area area, bool write) {
     // DOS offers Ignore only where the data of a file is read or written.
     uint8_t allowed = AH_FAIL | AH_RETRY | (area == AREA_DATA ? AH_IGNORE : 0);
     uint8_t ah = (uint8_t)(allowed | area << 1 | (write ? AH_WRITE : 0));
-    int action = critical_error(m, ah, DRIVE_C,
-                                g_disk.not_ready ? NOT_READY : WRITE_PROTECTED);
+    int action = critical_error(m, ah, DRIVE_C, code);
     // What is not allowed is turned into Fail, as DOS turns it.
     if (action == ACTION_IGNORE && !(allowed & AH_IGNORE))
       action = ACTION_FAIL;
     switch (action) {
       case ACTION_RETRY:
-        continue;
+        if (retry(arg))
+          continue;
+        return ACCESS_GO;
       case ACTION_IGNORE:
         return ACCESS_IGNORED;
       case ACTION_FAIL:
@@ -168,7 +174,23 @@ access_answer disk_access(machine &m, disk_area area, bool write) {
         return ACCESS_STOPPED;
     }
   }
-  return ACCESS_GO;
+}
+
+// The drive made to fail stays so.
+bool still_failing(void *) { return true; }
+
+}  // namespace
+
+access_answer disk_access(machine &m, disk_area area, bool write) {
+  if (!g_disk.not_ready && !(write && g_disk.write_protected))
+    return ACCESS_GO;
+  return raise_critical(m, area, write,
+                        g_disk.not_ready ? NOT_READY : WRITE_PROTECTED,
+                        still_failing, nullptr);
+}
+
+access_answer disk_write_fault(machine &m, bool (*retry)(void *), void *arg) {
+  return raise_critical(m, AREA_DATA, true, WRITE_FAULT, retry, arg);
 }
 
 bool injected_failure(uint8_t service, uint16_t *error) {

@@ -286,6 +286,32 @@ void read_file(machine &m) {
   dos_ok(m, (uint16_t)b.size());
 }
 
+// A write to a host file, from where it stopped; error: why it stopped
+// short (0 when it did not).
+struct host_write {
+  int fd;
+  const uint8_t *data;
+  size_t n, done;
+  int error;
+};
+
+// Puts what is left; true when some of it is still left.
+bool put_on_host(void *arg) {
+  host_write &w = *(host_write *)arg;
+  w.error = 0;
+  while (w.done < w.n) {
+    ssize_t put = write(w.fd, w.data + w.done, w.n - w.done);
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0) {
+      w.error = put < 0 ? errno : ENOSPC;
+      break;
+    }
+    w.done += (size_t)put;
+  }
+  return w.done < w.n;
+}
+
 // A write of n bytes at the file's position: as many as the free space
 // takes, as DOS writes on a full disk; none, a cut or a growth to the
 // position.
@@ -312,21 +338,24 @@ void write_to_file(machine &m, handle *f, const std::vector<uint8_t> &b) {
       n = b.size();
     end = (uint64_t)at + n > size ? (uint64_t)at + n : size;
   }
-  size_t done = 0;
-  while (done < n) {
-    ssize_t put = write(f->fd, b.data() + done, n - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put <= 0)
-      break;
-    done += (size_t)put;
-  }
-  // Writes past the host's own limit (a file-size limit, a full disk) fall
-  // short as on a full disk; the clusters not filled are free again.
-  disk_resize(end, (uint64_t)at + done > size ? (uint64_t)at + done : size);
-  if (done == 0 && n > 0 && errno != ENOSPC && errno != EFBIG)
+  host_write w = {f->fd, b.data(), n, 0, 0};
+  put_on_host(&w);
+  // A write past the host's file-size limit, which the free space had room
+  // for, is a fault of the drive; the host's full disk falls short as a
+  // full disk does. The clusters not filled are free again.
+  access_answer a = ACCESS_GO;
+  if (w.done < n && w.error == EFBIG)
+    a = disk_write_fault(m, put_on_host, &w);
+  disk_resize(end, (uint64_t)at + w.done > size ? (uint64_t)at + w.done : size);
+  if (a == ACCESS_IGNORED)
+    return dos_ok(m, (uint16_t)b.size());
+  if (a == ACCESS_FAILED)
+    return dos_error(m, ERR_FAILED);
+  if (a == ACCESS_STOPPED)
+    return;
+  if (w.done == 0 && n > 0 && w.error != ENOSPC)
     return dos_error(m, ERR_DENIED);
-  dos_ok(m, (uint16_t)done);
+  dos_ok(m, (uint16_t)w.done);
 }
 
 void write_file(machine &m) {

@@ -101,6 +101,11 @@ enum access_answer {
 // Before a call reads or writes the drive: a drive made write-protected or
 // not ready raises INT 24h as DOS does, Retry tries again.
 access_answer disk_access(machine &m, disk_area area, bool write);
+// A write that the host's drive refused where the free space had room for
+// it (a file-size limit): a write fault, INT 24h code 0Ah, as a failing
+// drive gives one. retry(arg) tries the write again on Retry and says
+// whether it still fails.
+access_answer disk_write_fault(machine &m, bool (*retry)(void *), void *arg);
 
 // A DOS call made to fail on purpose: true (and the error) for the call
 // of this service that DOSMACHINE_FAIL names; every call of a service on
