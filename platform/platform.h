@@ -82,8 +82,8 @@ int plat_file_kind(const char *name);
 // An image file opened for reading as the C library's fopen opens it.
 FILE *plat_fopen(const char *name, const char *mode);
 
-// A save of an image: all len bytes to the file that name names, and no
-// other file changed. An existing file stays whole until its new content
+// A save of an image: the whole content to the file that name names, and
+// no other file changed. An existing file stays whole until its new content
 // is complete and closed: that goes to a file of a name that did not exist
 // before, beside it, which then takes its name. Where that way cannot be
 // taken (no room for a second copy, no directory entry for it, a file with
@@ -109,7 +109,16 @@ struct plat_save {
   // with PLAT_SAVE_MOVED the old file's other name.
   char other[PLAT_OTHER_SIZE];
 };
-int plat_save_file(const char *name, const void *buf, unsigned len,
+// What a save writes: size bytes, handed out in pieces. piece copies up to
+// room bytes of the content from offset at into to and returns how many,
+// at least 1. The save asks for them in order from 0, never past size
+// (at + room <= size), and from 0 again when it starts over another way.
+struct plat_content {
+  unsigned long size;
+  unsigned (*piece)(const void *ctx, unsigned long at, char *to, unsigned room);
+  const void *ctx;
+};
+int plat_save_file(const char *name, const struct plat_content *content,
                    struct plat_save *out);
 
 // How the target's floating point forms the sum of a voltage and 0.6 V

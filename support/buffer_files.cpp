@@ -61,6 +61,13 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
   fclose(f);
 }
 
+// The raw image, as a save's content.
+static unsigned image_piece(const void *ctx, unsigned long at, char *to,
+                            unsigned room) {
+  memcpy(to, (const char *)ctx + at, room);
+  return room;
+}
+
 // A save writes the whole image. The platform keeps the old file whole
 // until the new content is complete (platform/platform.h); what is said is
 // what is on the disk: a count only of bytes that are in the file, an
@@ -70,8 +77,9 @@ void write_buf_to_file(const char *prompt, char *name, const void *buf,
   if (get_file_name(prompt, name) == KEY_ESC)
     return;
   printf("Writing to disk...\n");
+  struct plat_content image = {len, image_piece, buf};
   struct plat_save s;
-  int r = plat_save_file(name, buf, len, &s);
+  int r = plat_save_file(name, &image, &s);
   if (r == PLAT_SAVE_NO_FILE)
     printf("Error opening file (%s)!\n", name);
   if (r == PLAT_SAVED || r == PLAT_SAVE_CUT)

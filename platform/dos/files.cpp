@@ -75,15 +75,18 @@ static void remove_own(const char *name, struct plat_save *s) {
     copy_name(s->other, name);
 }
 
-// The image from where the handle stands, one DOS call a piece; true when
-// all of it was taken. *full: the disk took less without an error.
-static bool write_image(uint16_t handle, const void *buf, unsigned len,
+// The content from where the handle stands, one DOS call a piece; true
+// when all of it was taken. *full: the disk took less without an error.
+static bool write_image(uint16_t handle, const struct plat_content *c,
                         unsigned *done, bool *full) {
+  static char piece[PIECE];
   *done = 0;
   *full = false;
-  while (*done < len) {
-    unsigned part = len - *done < PIECE ? len - *done : PIECE;
-    dos_result r = dos_write(handle, (const char *)buf + *done, (uint16_t)part);
+  while (*done < c->size) {
+    unsigned long left = c->size - *done;
+    unsigned part =
+        c->piece(c->ctx, *done, piece, left < PIECE ? (unsigned)left : PIECE);
+    dos_result r = dos_write(handle, piece, (uint16_t)part);
     if (!r.ok)
       return false;
     *done += r.ax;
@@ -96,22 +99,22 @@ static bool write_image(uint16_t handle, const void *buf, unsigned len,
 }
 
 // Written whole and closed.
-static bool put_image(uint16_t handle, const void *buf, unsigned len,
+static bool put_image(uint16_t handle, const struct plat_content *c,
                       bool *full) {
   unsigned done;
-  bool ok = write_image(handle, buf, len, &done, full);
+  bool ok = write_image(handle, c, &done, full);
   return close_handle(handle) && ok;
 }
 
 // A name that named nothing.
-static int save_new(const char *name, const void *buf, unsigned len,
+static int save_new(const char *name, const struct plat_content *c,
                     struct plat_save *s) {
   dos_result r = dos_open(DOS_CREATE_NEW << 8, name);
   if (!r.ok)
     return PLAT_SAVE_NO_FILE;
   bool full;
-  if (put_image(r.ax, buf, len, &full)) {
-    s->written = len;
+  if (put_image(r.ax, c, &full)) {
+    s->written = (unsigned)c->size;
     return PLAT_SAVED;
   }
   remove_own(name, s);
@@ -138,7 +141,7 @@ static void sequence_name(char *to, const char *name, unsigned dir,
 }
 
 // The new content beside the old file, then in its place.
-static int save_beside(const char *name, const void *buf, unsigned len,
+static int save_beside(const char *name, const struct plat_content *c,
                        struct plat_save *s) {
   char fresh[PLAT_OTHER_SIZE], kept[PLAT_OTHER_SIZE];
   unsigned dir = directory_length(name), n = 0;
@@ -153,7 +156,7 @@ static int save_beside(const char *name, const void *buf, unsigned len,
   if (!r.ok)
     return r.ax == DOS_ERR_FAILED ? PLAT_SAVE_NO_FILE : IN_PLACE;
   bool full;
-  if (!put_image(r.ax, buf, len, &full)) {
+  if (!put_image(r.ax, c, &full)) {
     remove_own(fresh, s);
     return full ? IN_PLACE : PLAT_SAVE_KEPT;
   }
@@ -178,13 +181,13 @@ static int save_beside(const char *name, const void *buf, unsigned len,
   if (attributes.ok)
     dos_open(DOS_ATTRIBUTES << 8 | 1, name, attributes.cx & DOS_ATTR_KEPT);
   remove_own(kept, s);
-  s->written = len;
+  s->written = (unsigned)c->size;
   return PLAT_SAVED;
 }
 
 // Whether len bytes fit where the open file is: the clusters they take
 // beyond the file's own against the free clusters of its drive.
-static bool fits(const char *name, uint16_t handle, unsigned len) {
+static bool fits(const char *name, uint16_t handle, unsigned long len) {
   dos_result end = dos_call(DOS_SEEK << 8 | SEEK_END_OF, handle, 0, 0);
   dos_call(DOS_SEEK << 8, handle, 0, 0);
   uint16_t drive =
@@ -201,26 +204,26 @@ static bool fits(const char *name, uint16_t handle, unsigned len) {
 
 // Over the old content, as the plain open and write would; a write of
 // nothing cuts the file where it stands. A device takes it as it comes.
-static int save_in_place(const char *name, const void *buf, unsigned len,
+static int save_in_place(const char *name, const struct plat_content *c,
                          struct plat_save *s, bool device) {
   dos_result r = dos_open(DOS_OPEN << 8 | FOR_WRITING, name);
   if (!r.ok)
     return PLAT_SAVE_NO_FILE;
   uint16_t handle = r.ax;
-  if (!device && !fits(name, handle, len)) {
+  if (!device && !fits(name, handle, c->size)) {
     close_handle(handle);
     return PLAT_SAVE_NO_ROOM;
   }
   bool full;
-  bool ok = write_image(handle, buf, len, &s->written, &full) &&
-            (device || dos_write(handle, buf, 0).ok);
+  bool ok = write_image(handle, c, &s->written, &full) &&
+            (device || dos_write(handle, "", 0).ok);
   ok = close_handle(handle) && ok;
   if (ok)
     return PLAT_SAVED;
   return s->written || device ? PLAT_SAVE_CUT : PLAT_SAVE_KEPT;
 }
 
-int plat_save_file(const char *name, const void *buf, unsigned len,
+int plat_save_file(const char *name, const struct plat_content *c,
                    struct plat_save *s) {
   s->written = 0;
   s->existed = false;
@@ -228,15 +231,15 @@ int plat_save_file(const char *name, const void *buf, unsigned len,
   uint16_t error;
   int kind = kind_of(name, &error);
   if (kind == PLAT_FILE_NONE)
-    return error == DOS_ERR_NOT_FOUND ? save_new(name, buf, len, s)
+    return error == DOS_ERR_NOT_FOUND ? save_new(name, c, s)
                                       : PLAT_SAVE_NO_FILE;
   if (kind == PLAT_FILE_DEVICE)
-    return save_in_place(name, buf, len, s, true);
+    return save_in_place(name, c, s, true);
   s->existed = true;
   dos_result r = dos_open(DOS_OPEN << 8 | FOR_WRITING, name);
   if (!r.ok)
     return PLAT_SAVE_NO_FILE;
   close_handle(r.ax);
-  int result = save_beside(name, buf, len, s);
-  return result != IN_PLACE ? result : save_in_place(name, buf, len, s, false);
+  int result = save_beside(name, c, s);
+  return result != IN_PLACE ? result : save_in_place(name, c, s, false);
 }

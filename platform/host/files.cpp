@@ -96,17 +96,24 @@ static bool no_room(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// The image from the file's start; 0 or the error that stopped it.
-static int write_all(int fd, const void *buf, unsigned len, unsigned *done) {
+// The content from the file's start, a piece at a time; 0 or the error
+// that stopped it.
+static int write_all(int fd, const struct plat_content *c, unsigned *done) {
   *done = 0;
-  while (*done < len) {
-    ssize_t n =
-        g_sys->pwrite(fd, (const char *)buf + *done, len - *done, (off_t)*done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return n < 0 ? errno : ENOSPC;
-    *done += (unsigned)n;
+  char piece[4096];
+  while (*done < c->size) {
+    unsigned long left = c->size - *done;
+    unsigned n = c->piece(c->ctx, *done, piece,
+                          left < sizeof piece ? (unsigned)left : sizeof piece);
+    for (unsigned at = 0; at < n;) {
+      ssize_t w = g_sys->pwrite(fd, piece + at, n - at, (off_t)*done);
+      if (w < 0 && errno == EINTR)
+        continue;
+      if (w <= 0)
+        return w < 0 ? errno : ENOSPC;
+      at += (unsigned)w;
+      *done += (unsigned)w;
+    }
   }
   return 0;
 }
@@ -132,15 +139,15 @@ static void remove_own(const char *name, struct plat_save *s) {
 
 // A name that named nothing: the file made, and taken away again when its
 // content could not be written whole.
-static int save_new(const char *target, const void *buf, unsigned len,
+static int save_new(const char *target, const struct plat_content *c,
                     struct plat_save *s) {
   int fd = g_sys->open(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0)
     return PLAT_SAVE_NO_FILE;
   unsigned done;
-  int error = complete(fd, write_all(fd, buf, len, &done));
+  int error = complete(fd, write_all(fd, c, &done));
   if (!error) {
-    s->written = len;
+    s->written = (unsigned)c->size;
     return PLAT_SAVED;
   }
   remove_own(target, s);
@@ -148,9 +155,9 @@ static int save_new(const char *target, const void *buf, unsigned len,
 }
 
 // The devices a user names on purpose take the image as it comes.
-static int save_to_device(int fd, const void *buf, unsigned len,
+static int save_to_device(int fd, const struct plat_content *c,
                           struct plat_save *s) {
-  int error = write_all(fd, buf, len, &s->written);
+  int error = write_all(fd, c, &s->written);
   if (g_sys->close(fd) != 0 && !error)
     error = errno;
   return error ? PLAT_SAVE_CUT : PLAT_SAVED;
@@ -171,7 +178,7 @@ static bool new_copy_name(const char *target, int n, char *name, size_t size) {
 // group and permission bits, then renamed over it: the old file is whole
 // until the new one has its name.
 static int save_beside(const char *target, const struct stat &old,
-                       const void *buf, unsigned len, struct plat_save *s) {
+                       const struct plat_content *c, struct plat_save *s) {
   char copy[PATH_MAX];
   int fd = -1;
   for (int n = 0; fd < 0 && n < 100; n++) {
@@ -188,9 +195,9 @@ static int save_beside(const char *target, const struct stat &old,
     g_sys->fchown(fd, (uid_t)-1, old.st_gid);
   g_sys->fchmod(fd, old.st_mode & 07777);
   unsigned done;
-  int error = complete(fd, write_all(fd, buf, len, &done));
+  int error = complete(fd, write_all(fd, c, &done));
   if (!error && g_sys->rename(copy, target) == 0) {
-    s->written = len;
+    s->written = (unsigned)c->size;
     return PLAT_SAVED;
   }
   bool room = no_room(error);
@@ -217,15 +224,15 @@ static bool fits_in_place(int fd, const struct stat &old, unsigned len) {
   return more <= (unsigned long long)vfs.f_bavail * vfs.f_frsize;
 }
 
-// The Part's plain way, over the old content, once it is known to fit.
-static int save_in_place(int fd, const struct stat &old, const void *buf,
-                         unsigned len, struct plat_save *s) {
-  if (!fits_in_place(fd, old, len)) {
+// The plain way, over the old content, once it is known to fit.
+static int save_in_place(int fd, const struct stat &old,
+                         const struct plat_content *c, struct plat_save *s) {
+  if (!fits_in_place(fd, old, (unsigned)c->size)) {
     g_sys->close(fd);
     return PLAT_SAVE_NO_ROOM;
   }
-  int error = write_all(fd, buf, len, &s->written);
-  if (!error && g_sys->ftruncate(fd, (off_t)len) != 0)
+  int error = write_all(fd, c, &s->written);
+  if (!error && g_sys->ftruncate(fd, (off_t)c->size) != 0)
     error = errno;
   error = complete(fd, error);
   if (!error)
@@ -233,7 +240,7 @@ static int save_in_place(int fd, const struct stat &old, const void *buf,
   return s->written ? PLAT_SAVE_CUT : PLAT_SAVE_KEPT;
 }
 
-int plat_save_file(const char *name, const void *buf, unsigned len,
+int plat_save_file(const char *name, const struct plat_content *c,
                    struct plat_save *s) {
   s->written = 0;
   s->existed = false;
@@ -246,7 +253,7 @@ int plat_save_file(const char *name, const void *buf, unsigned len,
   if (pc::machine_file(target))
     return PLAT_SAVE_NO_FILE;
   if (g_sys->stat(target, &st) != 0)
-    return errno == ENOENT ? save_new(target, buf, len, s) : PLAT_SAVE_NO_FILE;
+    return errno == ENOENT ? save_new(target, c, s) : PLAT_SAVE_NO_FILE;
   if (!S_ISREG(st.st_mode) && !named_on_purpose(st))
     return PLAT_SAVE_NO_FILE;
   // The right to write it, as the plain open asks for it; nothing is cut.
@@ -254,14 +261,14 @@ int plat_save_file(const char *name, const void *buf, unsigned len,
   if (fd < 0)
     return PLAT_SAVE_NO_FILE;
   if (!S_ISREG(st.st_mode))
-    return save_to_device(fd, buf, len, s);
+    return save_to_device(fd, c, s);
   s->existed = true;
   if (g_sys->fstat(fd, &st) == 0 && st.st_nlink == 1) {
-    int r = save_beside(target, st, buf, len, s);
+    int r = save_beside(target, st, c, s);
     if (r != IN_PLACE) {
       g_sys->close(fd);
       return r;
     }
   }
-  return save_in_place(fd, st, buf, len, s);
+  return save_in_place(fd, st, c, s);
 }
