@@ -58,9 +58,10 @@ void dos_read_args(uint16_t psp);
 const struct plat_program *dos_program(void);
 void dos_console_start(void);
 
-// The next key when standard input is a file (key_file.cpp); -1 when it is
-// a device, whose keys the target's console service gives. The end of the
-// file ends the program with status 3.
+// The next key when standard input is not the console (key_file.cpp): a
+// file, or a device such as NUL or AUX; -1 when it is the console, whose
+// keys the target's console service gives. The end of the input ends the
+// program with status 3.
 int dos_file_key(void);
 
 // Ends the program through service 4Ch after the break vectors are back.

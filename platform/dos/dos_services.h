@@ -22,6 +22,11 @@
 #define DOS_DELETE 0x41
 #define DOS_ATTRIBUTES 0x43 /* AL = 00h get (in CX), 01h set (from CX) */
 #define DOS_IOCTL 0x44      /* AL = 00h: device information in DX */
+/* Bits of the device information: a device, not a file; and of a device,
+   the console's input, the null device. */
+#define DOS_INFO_DEVICE 0x80
+#define DOS_INFO_CONSOLE_IN 0x01
+#define DOS_INFO_NUL 0x04
 #define DOS_ALLOCATE 0x48
 #define DOS_RESIZE 0x4A
 #define DOS_EXIT 0x4C

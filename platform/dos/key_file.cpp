@@ -1,19 +1,22 @@
-// Keys from a file. DOS gives a program whose standard input is a file
-// (AVRPROG < KEYS.TXT) the file's bytes through its console services, but
-// at the end of the file those services neither fail nor wait: the
-// program would loop at "Press <ENTER>" for ever, with the break keys off.
-// So when IOCTL 4400h says standard input is no device, keys are read with
-// service 3Fh, and a read of no byte ends the program as the host build
-// ends it: the socket idle, the break vectors back (_exit), a line on
-// standard error, status 3.
+// Keys from standard input when it is not the console: a file (AVRPROG <
+// KEYS.TXT) or another device (NUL, AUX). DOS's console services read
+// standard input, but at its end they neither fail nor wait: the program
+// would loop at "Press <ENTER>" for ever, with the break keys off. So
+// unless IOCTL 4400h says standard input is the console's input device,
+// keys are read with service 3Fh, and a read of no byte ends the program
+// as the host build ends it: the socket idle, the break vectors back
+// (_exit), a line on standard error, status 3. NUL ends at once: it has no
+// byte to give (DOSBox's gives zeros for ever). CR, LF and CR LF are each
+// one Enter, as in the host build, so that a key file of any editor, of
+// DOS or of Linux, drives the programs alike.
 #include <stdio.h>
-#include <unistd.h>
 
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-enum { NOT_LOOKED, FROM_FILE, FROM_DEVICE };
+enum { NOT_LOOKED, FROM_FILE, FROM_CONSOLE, FROM_NUL };
 static int g_stdin = NOT_LOOKED;
+static bool g_after_cr;  // the last byte read was a CR
 
 [[noreturn]] static void input_ended(void) {
   const plat_program *p = dos_program();
@@ -26,15 +29,31 @@ static int g_stdin = NOT_LOOKED;
 }
 
 int dos_file_key(void) {
-  if (g_stdin == NOT_LOOKED)
-    g_stdin = isatty(0) ? FROM_DEVICE : FROM_FILE;
-  if (g_stdin != FROM_FILE)
+  if (g_stdin == NOT_LOOKED) {
+    const uint16_t console = DOS_INFO_DEVICE | DOS_INFO_CONSOLE_IN;
+    const uint16_t nul = DOS_INFO_DEVICE | DOS_INFO_NUL;
+    dos_result r = dos_call(DOS_IOCTL << 8, 0, 0, 0);
+    g_stdin = !r.ok                         ? FROM_FILE
+              : (r.dx & console) == console ? FROM_CONSOLE
+              : (r.dx & nul) == nul         ? FROM_NUL
+                                            : FROM_FILE;
+  }
+  if (g_stdin == FROM_CONSOLE)
     return -1;
-  uint8_t c;
-  dos_result r = dos_read(0, &c, 1);
-  if (!r.ok || r.ax != 1)
+  if (g_stdin == FROM_NUL)
     input_ended();
-  return c;
+  for (;;) {
+    uint8_t c;
+    dos_result r = dos_read(0, &c, 1);
+    if (!r.ok || r.ax != 1)
+      input_ended();
+    bool was_cr = g_after_cr;
+    g_after_cr = c == '\r';
+    if (c != '\n')
+      return c;
+    if (!was_cr)
+      return '\r';
+  }
 }
 
 // DOS stops no program and takes no socket away.

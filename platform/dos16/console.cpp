@@ -17,10 +17,10 @@ void dos_console_start(void) {
 
 // Service 08h: one byte without echo; Ctrl-C goes to the INT 23h handler.
 // "Press <ENTER>" and the results above it are shown before the wait, also
-// where no flush_out precedes it. Keys from a file come through service
-// 3Fh, which checks no Ctrl-C: one read there is shown and dropped as
-// service 08h shows it and, with the program's INT 23h handler in place,
-// drops it.
+// where no flush_out precedes it. Keys from a file or a device other than
+// the console come through service 3Fh, which checks no Ctrl-C: one read
+// there is shown and dropped as service 08h shows it and, with the
+// program's INT 23h handler in place, drops it.
 int con_getch(void) {
   fflush(NULL);
   for (int c; (c = dos_file_key()) >= 0;) {

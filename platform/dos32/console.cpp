@@ -17,8 +17,8 @@ void dos_console_start(void) {
     setvbuf(stdout, NULL, _IONBF, 0);
 }
 
-// Keys from a file come through service 3Fh, byte for byte as service 07h
-// gives them.
+// Keys from a file or a device other than the console come through service
+// 3Fh (platform/dos/key_file.cpp); the console's from service 07h.
 int con_getch(void) {
   fflush(stdout);
   int c = dos_file_key();

@@ -63,13 +63,14 @@ std::string exe_name(const std::string &program) {
   return upper(program) + ".EXE";
 }
 
-// A batch file that runs the program with its keys and output redirected
-// and leaves the exit status in STATUS.
+// A batch file that runs the program with its keys (or NUL) and output
+// redirected and leaves the exit status in STATUS.
 std::string run_bat(const session_plan &s) {
   std::string command = exe_name(s.program);
   for (const std::string &a : s.args)
     command += " " + a;
-  return "@ECHO OFF\r\n" + batch_run(command + " < KEYS > OUT", "STATUS", "S");
+  std::string in = s.null_input ? " < NUL" : " < KEYS";
+  return "@ECHO OFF\r\n" + batch_run(command + in + " > OUT", "STATUS", "S");
 }
 
 // The session on the virtual card, with the trace and the chip file in the
@@ -78,6 +79,7 @@ session::folder_options on_card(const session_plan &s,
                                 const std::vector<std::string> &args) {
   return {.args = args,
           .keys = s.keys,
+          .null_input = s.null_input,
           .env = s.env,
           .files = s.files,
           .trace = ".trace",
@@ -128,6 +130,7 @@ run_output run_host(const session_plan &s, const std::string &machine) {
   if (machine == "dosbox")
     return run_collected(program, {.args = s.args,
                                    .keys = s.keys,
+                                   .null_input = s.null_input,
                                    .env = {{"ALL03_CARD", "none"}},
                                    .files = s.files});
   return run_collected(program, on_card(s, s.args));

@@ -134,6 +134,13 @@ bool parse_session(const std::string &name, const std::string &text,
         why = firmware_file(a, &plan->files[file], &plan->firmware_missing);
       else
         why = "file takes hex, pattern, text or firmware";
+    } else if (key == "input") {
+      std::string device;
+      words >> device;
+      if (device == "nul")
+        plan->null_input = true;
+      else
+        why = "input takes nul";
     } else if (key == "keys") {
       unescape(line.substr(line.find("keys") + 4), &plan->keys, &why);
     } else {

@@ -11,6 +11,8 @@
 //   file NAME text "..."   (C escapes, as in keys)
 //   file NAME firmware FILE   (a test program of tests/firmware's build)
 //   keys "2\r" "\r"        (C escapes: \r \n \b \e \t \\ \" \xHH)
+//   input nul              (no keys: standard input NUL on DOS, /dev/null
+//                           on Linux)
 // and # comments. Several keys lines are joined.
 #ifndef TESTS_DOS_SESSION_FILE_H
 #define TESTS_DOS_SESSION_FILE_H
@@ -29,6 +31,7 @@ struct session_plan {
   std::map<std::string, std::string> env;
   std::map<std::string, std::string> files;
   std::string keys;
+  bool null_input = false;  // input nul
   // A firmware file is not there: SDCC or avr-gcc is not installed.
   bool firmware_missing = false;
 };

@@ -84,7 +84,7 @@ result run(const std::string &program, const options &opt) {
 
   pid_t pid = fork();
   if (pid == 0) {
-    int fi = open(in.c_str(), O_RDONLY);
+    int fi = open(opt.null_input ? "/dev/null" : in.c_str(), O_RDONLY);
     int fo = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int fe = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fi, 0);
@@ -130,6 +130,7 @@ folder_result run_in_folder(const std::string &program,
   options o;
   o.args = fo.args;
   o.keys = fo.keys;
+  o.null_input = fo.null_input;
   o.dir = out.dir;
   o.env = virtual_env();
   for (const auto &e : fo.env)

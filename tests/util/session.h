@@ -22,8 +22,9 @@ struct options {
   // Environment on top of a clean one (PATH and HOME only); an empty value
   // removes nothing, it sets the variable empty.
   std::map<std::string, std::string> env;
-  std::string keys;  // standard input
-  std::string dir;   // working directory; empty: a fresh temporary one
+  std::string keys;         // standard input
+  bool null_input = false;  // standard input the null device, not keys
+  std::string dir;          // working directory; empty: a fresh temporary one
   int timeout_s = 60;
 };
 
@@ -52,6 +53,7 @@ std::map<std::string, std::string> virtual_env();
 struct folder_options {
   std::vector<std::string> args{};
   std::string keys{};
+  bool null_input = false;  // standard input /dev/null, not keys
   std::map<std::string, std::string> env{};    // on top of virtual_env()
   std::map<std::string, std::string> files{};  // put in the folder first
   std::string trace{};      // ALL03_TRACE, a file of the folder; empty: none

@@ -483,7 +483,8 @@ void attributes(machine &m) {
 
 // IOCTL 00h: a file's drive, or a device's bits. The console's standard
 // handles are devices, standard input too when keys come through a pipe
-// (the machine's keyboard); redirected, a file, as DOS reports it.
+// (the machine's keyboard); redirected, a file, as DOS reports it, or NUL
+// when it is /dev/null.
 void device_info(machine &m) {
   uint16_t h = reg16(m, UC_X86_REG_BX);
   handle *f = find(h);
@@ -492,7 +493,8 @@ void device_info(machine &m) {
   uint16_t info = DRIVE_C;
   if (f->kind == CONSOLE)
     info = DEVICE | CONSOLE_IN | CONSOLE_OUT;
-  else if (f->kind == NULL_HANDLE)
+  else if (f->kind == NULL_HANDLE ||
+           (f->kind == STANDARD && h == 0 && keys_from_null_device()))
     info = DEVICE | NULL_DEVICE;
   else if (f->kind == STANDARD &&
            (isatty(f->fd) || (h == 0 && keys_through_pipe())))

@@ -90,11 +90,17 @@ void set_machine_vector(machine &m, uint8_t n);
 
 // Services (dos_services.cpp, dos_files.cpp, bios.cpp).
 void int21(machine &m);
-// Service 3Fh on standard input: the keys of a file (key_file.cpp); keys
-// through a pipe are the keyboard's instead, and standard input the
-// console.
+// Service 3Fh on standard input: the bytes of a file or of the null
+// device as they are (key_file.cpp); keys through a pipe are the
+// keyboard's instead, and standard input the console.
 void read_keys(machine &m);
 bool keys_through_pipe(void);
+bool keys_from_null_device(void);  // standard input is /dev/null: NUL
+// Keys from the keyboard: standard input a terminal or a pipe.
+bool keys_from_keyboard(void);
+// The next key of the keyboard, or the next byte of a file or of NUL as it
+// is; -1 at the end.
+int standard_input_byte(void);
 void int1a(machine &m);
 
 // DOS memory blocks (dos_memory.cpp): services 48h, 49h and 4Ah, and the

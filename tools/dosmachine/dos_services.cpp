@@ -42,9 +42,17 @@ void ctrl_c(machine &m) {
   set_reg16(m, UC_X86_REG_CS, (uint16_t)(v >> 16));
 }
 
+// At the end of a file or NUL given as standard input DOS's console input
+// gives no key and no error, and a program that waits for one waits for
+// ever: the machine stops it there, where a PC would hang.
 void key_input(machine &m, bool check_break) {
   pc::machine_key_wait();
-  int c = console_key();
+  int c = standard_input_byte();
+  if (c < 0 && !keys_from_keyboard())
+    return fail(m,
+                "service %02Xh waits for a key past the end of standard "
+                "input (a file, or NUL), which DOS never gives",
+                check_break ? 0x08 : 0x07);
   if (c < 0)
     return input_ended(m);
   if (check_break && c == 3) {

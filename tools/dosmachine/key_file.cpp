@@ -1,15 +1,16 @@
 // Keys that another program types, through a pipe, are the machine's
-// keyboard; a file given as standard input is a file to DOS. Service 3Fh
-// on standard input when it is a file (AVRPROG < KEYS.TXT): the
-// file's bytes as the machine's keyboard gives a file of keys
-// (console.cpp), so that one key file drives the host build and the DOS
-// builds alike; each read is a key wait, and the file's end gives no byte.
+// keyboard, as a terminal's are; a file given as standard input is a file
+// to DOS, and the null device (/dev/null) DOS's NUL. Their bytes reach the
+// program as they are, as DOS gives them, through service 3Fh and the
+// console services alike: a program that wants a CR LF taken as one Enter
+// must take it so itself. Each read is a key wait; the end gives no byte.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/terminal_keys.h"
 #include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
@@ -20,12 +21,27 @@ bool keys_through_pipe(void) {
          (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
+bool keys_from_null_device(void) {
+  struct stat in, null;
+  return fstat(STDIN_FILENO, &in) == 0 && S_ISCHR(in.st_mode) &&
+         stat("/dev/null", &null) == 0 && in.st_rdev == null.st_rdev;
+}
+
+bool keys_from_keyboard(void) {
+  return isatty(STDIN_FILENO) || keys_through_pipe();
+}
+
+int standard_input_byte(void) {
+  return keys_from_keyboard() ? console_key()
+                              : pc::stdin_byte(-1, endings_look);
+}
+
 void read_keys(machine &m) {
   uint16_t n = reg16(m, UC_X86_REG_CX);
   pc::machine_key_wait();
   std::vector<uint8_t> b;
   while (b.size() < n) {
-    int c = console_key();
+    int c = standard_input_byte();
     if (c < 0)
       break;
     b.push_back((uint8_t)c);
