@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "all03/card_base.h"
+
 // Register ids.
 enum {
   ID_TTL = 0xE0,       // 0xE0..0xE4: logic outputs / pin levels, pins 1-40
@@ -34,9 +36,6 @@ enum {
 enum { ID_F7_LED = 0x08 };
 
 enum { DEFAULT_BASE = 0x2E0, BASE_COUNT = 16 };
-// Below this the PC's own ports lie (interrupt and DMA controllers, timer,
-// keyboard): no card is ever reached there.
-enum { LOWEST_BASE = 0x100 };
 
 // Port access and access record.
 void wr_id(int id);
@@ -93,7 +92,8 @@ void set_base_address(int address);
 // the first two characters, as "%x" reads it, its low 16 bits. Returns
 // BASE_NOT_OPTION when arg is no such option, BASE_NO_NUMBER when it is
 // one without a number (*address untouched), BASE_GIVEN when it gives one,
-// BASE_REFUSED when the number is below LOWEST_BASE (*address holds it).
+// BASE_REFUSED when no card can sit there (all03/card_base.h; *address
+// holds it).
 enum { BASE_NOT_OPTION, BASE_NO_NUMBER, BASE_GIVEN, BASE_REFUSED };
 int parse_base_option(const char *arg, uint16_t *address);
 // The option applied: a number becomes the base address; with no number,
@@ -104,6 +104,8 @@ int set_base_option(const char *arg);
 // is no such option, 1 when it is one the program takes, 2 when its number
 // is refused (*address).
 int check_base_option(const char *arg, unsigned *address);
+// The line that refuses a base address.
+void say_base_refused(unsigned address);
 // The card's steps of the programs' start-up (support/program_start.h).
 extern const struct program_card all03_card;
 // The base addresses that the base-address editor offers, n = 0 to 15.

@@ -1,12 +1,9 @@
 // The I/O ports at which the program can reach the card in one run: the id
 // and data port of every base of the base-address editor's list, and of the
-// base a -b option sets (never one below LOWEST_BASE, which the start-up
-// refuses). A platform that must be granted port access before
+// base a -b option sets (never one at which no card can sit, which the
+// start-up refuses). A platform that must be granted port access before
 // the program runs asks for exactly these.
 #include "all03/all03.h"
-
-// Each card answers at base (id port) and base + 2 (data port).
-static const int DATA_PORT_OFFSET = 2;
 
 static int is_help(const char *a) {
   return (a[0] == '-' && (a[1] == 'h' || a[1] == 'H') && !a[2]);

@@ -6,13 +6,22 @@
 #include "all03/all03.h"
 #include "platform/platform.h"
 
-static const uint16_t tab_base[BASE_COUNT] = {
+static constexpr uint16_t tab_base[BASE_COUNT] = {
     0x200, 0x210, 0x220, 0x230, 0x240, 0x250, 0x260, 0x270,
     0x280, 0x290, 0x2A0, 0x2B0, 0x2C0, 0x2D0, 0x2E0, 0x2F0};
 
+// The editor's list holds no base that the -b option would refuse.
+constexpr bool list_in_reach(void) {
+  for (uint16_t b : tab_base)
+    if (base_refusal(b))
+      return false;
+  return true;
+}
+static_assert(list_in_reach(), "a base of the list reaches no card");
+
 static uint16_t base = DEFAULT_BASE;
 static uint16_t id_port = DEFAULT_BASE;
-static uint16_t data_port = DEFAULT_BASE + 2;
+static uint16_t data_port = (uint16_t)(DEFAULT_BASE + (int)DATA_PORT_OFFSET);
 
 // Access record: ids 0x00-0xFE; id 0xFF is never selected.
 static uint8_t index_w, index_r;
@@ -107,7 +116,7 @@ int parse_base_option(const char *arg, uint16_t *address) {
   if (sscanf(arg + 2, "%x", &v) != 1)
     return BASE_NO_NUMBER;
   *address = (uint16_t)(v & 0xFFFF);
-  return *address < LOWEST_BASE ? BASE_REFUSED : BASE_GIVEN;
+  return base_refusal(*address) ? BASE_REFUSED : BASE_GIVEN;
 }
 
 int set_base_option(const char *arg) {
@@ -132,5 +141,5 @@ uint16_t get_data_port(void) { return data_port; }
 // Only init_h takes up a new base address.
 void derive_ports(void) {
   id_port = base;
-  data_port = (uint16_t)(base + 2);
+  data_port = (uint16_t)(base + DATA_PORT_OFFSET);
 }

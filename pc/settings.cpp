@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "all03/card_base.h"
 #include "sim/catalogue.h"
 
 namespace pc {
@@ -87,6 +88,11 @@ bool parse_settings(const char *program, const char *(*getenv_fn)(const char *),
       return fail(error, size,
                   "%s=%s: not understood (a hexadecimal port such as 2e0)",
                   "ALL03_CARD_BASE", v);
+    // No card can sit where the programs' -b would refuse its base.
+    if (const char *why = base_refusal(b)) {
+      snprintf(error, size, "ALL03_CARD_BASE=%s: refused, %s", v, why);
+      return false;
+    }
     s->card_base = (uint16_t)b;
   }
 

@@ -121,6 +121,12 @@ struct plat_content {
 int plat_save_file(const char *name, const struct plat_content *content,
                    struct plat_save *out);
 
+// Whether the console shows each byte 80h to FFh as one character, that
+// of its code page, so that a file name may hold such bytes as the system
+// takes them: true on DOS; false on Linux, where a terminal's character
+// may be several bytes.
+bool plat_code_page_names(void);
+
 // How the target's floating point forms the sum of a voltage and 0.6 V
 // that the supply level codes are computed from: rounded to single
 // precision (the 32-bit and host builds), or kept exact, as the 16-bit

@@ -18,26 +18,46 @@ void set_file_name(char *name, const char *text) {
   name[NAME_SIZE - 1] = 0;
 }
 
-void refuse_file_name(int why, const char *name) {
-  if (why & REFUSED_NAME_CHAR)
-    printf("File name refused, a character the name prompt does not take: ");
+int is_shown_name_byte(int c) {
+  return is_printable_key(c) || (c >= 0x80 && plat_code_page_names());
+}
+
+// The first key that the prompt did not take is named: Tab, Ctrl-U, or its
+// code (7Fh, 82h). The name follows on lines of its own, none over 79
+// columns: it may be longer than a line, and a byte shown as \xHH takes
+// four.
+void refuse_file_name(int why, int key, const char *name) {
+  printf("\n\b* ALL03 Error - File name refused, ");
+  if (!(why & REFUSED_NAME_CHAR))
+    printf("longer than %d characters!\n", IN_MAX_TEXT);
+  else if (!key)
+    printf("a character the name prompt does not take!\n");
   else
-    printf("File name refused, longer than %d characters: ", IN_MAX_TEXT);
-  for (const char *c = name; *c; c++)
-    printf(is_printable_key((unsigned char)*c) ? "%c" : "\\x%02x",
-           (unsigned char)*c);
+    printf(key == '\t' ? "the prompt does not take the key Tab!\n"
+           : key < ' ' ? "the prompt does not take the key Ctrl-%c!\n"
+                       : "the prompt does not take the key %02Xh!\n",
+           key < ' ' ? key + '@' : key);
+  int column = 0;
+  for (const char *c = name; *c; c++) {
+    int shown = is_shown_name_byte((unsigned char)*c);
+    int width = shown ? 1 : 4;
+    column += width;
+    if (column > IN_MAX_TEXT) {
+      printf("\n");
+      column = width;
+    }
+    printf(shown ? "%c" : "\\x%02x", (unsigned char)*c);
+  }
   printf("\n");
 }
 
 int get_file_name(const char *prompt, char *name) {
-  char shown[IN_LINE];
-  int dropped;
-  int r =
-      inputstr_whole(0, 3, prompt, name, NAME_SIZE - 1, 40, shown, &dropped);
+  struct in_refusal refused;
+  int r = inputstr_whole(0, 3, prompt, name, NAME_SIZE - 1, 40, &refused);
   printf("\n");
   if (r != IN_REFUSED)
     return r;
-  refuse_file_name(dropped, shown);
+  refuse_file_name(refused.dropped, refused.key, refused.shown);
   return KEY_ESC;
 }
 
@@ -87,11 +107,12 @@ void write_buf_to_file(const char *prompt, char *name, const void *buf,
   if (r >= PLAT_SAVE_CUT)
     printf("Error writing file (%s)!\n", name);
   if (r == PLAT_SAVE_NO_ROOM)
-    printf("There is no room on the disk for it\n");
+    printf("There is no room on the disk for it!\n");
   if ((r == PLAT_SAVE_KEPT || r == PLAT_SAVE_NO_ROOM) && s.existed)
-    printf("The file %s is left as it was\n", name);
+    printf("The file %s is left as it was!\n", name);
   if (r == PLAT_SAVE_MOVED)
-    printf("The file %s is left as it was, under the name %s\n", name, s.other);
+    printf("The file %s is left as it was, under the name %s!\n", name,
+           s.other);
   else if (s.other[0])
     printf("Error removing file (%s)!\n", s.other);
 }

@@ -40,18 +40,20 @@ void read_options(int argc, char **argv, const struct option_rule *rules,
   }
 }
 
-// A name that the name prompt shows as it is: characters 32 to 126, no
-// more than it holds.
+// A name that the name prompt shows as it is, no longer than it holds.
 static int name_refusal(const char *name) {
   for (const char *c = name; *c; c++)
-    if (!is_printable_key((unsigned char)*c))
+    if (!is_shown_name_byte((unsigned char)*c))
       return REFUSED_NAME_CHAR;
   return strlen(name) > IN_MAX_TEXT ? REFUSED_NAME_LONG : 0;
 }
 
+// The whole command line is read, as the start-up reads it: a help option
+// wherever the reading meets it shows the usage text, and no refusal.
 const char *refused_argument(
     int argc, char **argv, const struct option_rule *rules, unsigned rule_count,
     int (*check_other)(const char *arg, unsigned *value), int *why) {
+  const char *refused = 0;
   for (int i = argc - 1; i >= 1; i--) {
     const char *arg = argv[i];
     const struct option_rule *rule = find_rule(rules, rule_count, arg);
@@ -60,11 +62,13 @@ const char *refused_argument(
         return 0;
       continue;
     }
+    if (refused)
+      continue;
     unsigned value;
     int other = check_other(arg, &value);
     *why = other == 2 ? REFUSED_OPTION : other ? 0 : name_refusal(arg);
     if (*why)
-      return arg;
+      refused = arg;
   }
-  return 0;
+  return refused;
 }

@@ -29,14 +29,15 @@ void read_options(int argc, char **argv, const struct option_rule *rules,
 
 // Why the start-up refuses an argument before it touches anything: a
 // file name the name prompt cannot show whole (the reasons of
-// support/line_editor.h: a byte it does not take, more characters than it
-// holds), or an option that check_other refuses (a base address among the
-// PC's own ports).
+// support/line_editor.h: a byte it does not show, more characters than it
+// holds), or an option that check_other refuses (a base address at which
+// no card can sit).
 enum { REFUSED_NAME_CHAR = 1, REFUSED_NAME_LONG = 2, REFUSED_OPTION = 4 };
 
 // The first argument that the reading would meet and that must be
-// refused, and why; null when there is none. check_other looks at an
-// argument no rule spells: 0 when it is no option of its own (a file
+// refused, and why; null when there is none, or when the reading meets a
+// help option at all (the usage text then goes first). check_other looks
+// at an argument no rule spells: 0 when it is no option of its own (a file
 // name), 1 when it takes it, 2 when it refuses it.
 const char *refused_argument(
     int argc, char **argv, const struct option_rule *rules, unsigned rule_count,

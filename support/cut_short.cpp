@@ -12,7 +12,7 @@ int command_cut_short(void) {
     return 0;
   printf(
       "\n\b* ALL03 Error - Interrupted: the program was stopped and the "
-      "socket switched off; the command did not complete!\n");
+      "socket\nswitched off; the command did not complete!\n");
   return 1;
 }
 
@@ -34,6 +34,6 @@ void keep_signature(uint8_t *signature, const uint8_t *read) {
 void print_pass_cut_short(unsigned address, const char *not_done) {
   printf(
       "\n\b* ALL03 Error - Interrupted at address %04x: the program was "
-      "stopped and the socket switched off; from there on nothing was %s!\n",
+      "stopped\nand the socket switched off; from there on nothing was %s!\n",
       address, not_done);
 }

@@ -49,8 +49,11 @@ int in_gac(struct in_state *st) {
   for (unsigned i = 0; i < sizeof in_actions / sizeof in_actions[0]; i++)
     if (in_actions[i].key == st->key)
       return in_actions[i].action;
-  if (st->key < KEY_EXT && st->key != KEY_CTRL_C)
+  if (st->key < KEY_EXT && st->key != KEY_CTRL_C &&
+      !(st->dropped & IN_DROPPED_CHAR)) {
     st->dropped |= IN_DROPPED_CHAR;
+    st->dropped_key = st->key;
+  }
   return IN_NONE;
 }
 
@@ -120,7 +123,7 @@ void in_char(struct in_state *st) {
 // A longer offered text is edited from its first 79 characters; the
 // caller's buffer keeps all of it unless Enter replaces it.
 int inputstr_whole(int x, int y, const char *prompt, char *buf, int max,
-                   int width, char *shown, int *dropped) {
+                   int width, struct in_refusal *refused) {
   char work[IN_LINE];
   struct in_state st;
   int a;
@@ -139,6 +142,7 @@ int inputstr_whole(int x, int y, const char *prompt, char *buf, int max,
   st.key = 0;
   st.buf = work;
   st.dropped = 0;
+  st.dropped_key = 0;
   in_end(&st);
   do {
     a = in_gac(&st);
@@ -150,9 +154,10 @@ int inputstr_whole(int x, int y, const char *prompt, char *buf, int max,
   if (a == IN_ESC)
     return KEY_ESC;
   work[st.len] = 0;
-  if (shown && st.dropped) {
-    strcpy(shown, work);
-    *dropped = st.dropped;
+  if (refused && st.dropped) {
+    strcpy(refused->shown, work);
+    refused->dropped = st.dropped;
+    refused->key = st.dropped_key;
     return IN_REFUSED;
   }
   strcpy(buf, work);
@@ -160,5 +165,5 @@ int inputstr_whole(int x, int y, const char *prompt, char *buf, int max,
 }
 
 int inputstr(int x, int y, const char *prompt, char *buf, int max, int width) {
-  return inputstr_whole(x, y, prompt, buf, max, width, 0, 0);
+  return inputstr_whole(x, y, prompt, buf, max, width, 0);
 }

@@ -20,6 +20,7 @@ struct in_state {
   // The keys of bytes the editor did not take (IN_DROPPED_CHAR), and
   // characters it had no room for (IN_DROPPED_FULL).
   int dropped;
+  int dropped_key;  // the first key of IN_DROPPED_CHAR
 };
 
 enum { IN_DROPPED_CHAR = 1, IN_DROPPED_FULL = 2 };
@@ -37,14 +38,19 @@ enum {
 };
 
 int inputstr(int x, int y, const char *prompt, char *buf, int max, int width);
+// What a text refused at Enter lacked.
+struct in_refusal {
+  char shown[IN_LINE];  // the text as the window showed it
+  int dropped;          // IN_DROPPED_CHAR, IN_DROPPED_FULL, or both
+  int key;              // with IN_DROPPED_CHAR: the first key not taken
+};
 // inputstr for a text that must be taken whole: where a key typed was a
 // byte the editor does not take, or a character it had no room for, Enter
-// leaves buf as it was and returns IN_REFUSED with *dropped saying which
-// (IN_DROPPED_CHAR, IN_DROPPED_FULL) and shown the text as the window
-// showed it (IN_LINE bytes). Null shown takes every text, as inputstr.
+// leaves buf as it was and returns IN_REFUSED, with *refused saying what
+// was lacking. Null refused takes every text, as inputstr.
 enum { IN_REFUSED = -2 };
 int inputstr_whole(int x, int y, const char *prompt, char *buf, int max,
-                   int width, char *shown, int *dropped);
+                   int width, struct in_refusal *refused);
 void in_disp(struct in_state *st);
 int in_gac(struct in_state *st);
 void in_la(struct in_state *st);

@@ -24,7 +24,7 @@ void display_usage(const struct program *p) {
 
 // A command line that would take the card to the PC's own ports, or save
 // under a name the user never saw whole, ends the program before it
-// touches anything.
+// touches anything; unless it asks for the usage text.
 static void refuse_command_line(const struct program *p, int argc,
                                 char **argv) {
   int why;
@@ -34,9 +34,9 @@ static void refuse_command_line(const struct program *p, int argc,
     return;
   unsigned base;
   if (why == REFUSED_OPTION && p->card->check_option(arg, &base))
-    printf(p->card->option_refused, base);
+    p->card->say_refused(base);
   else
-    refuse_file_name(why, arg);
+    refuse_file_name(why, 0, arg);
   plat_exit(2);
 }
 

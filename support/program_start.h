@@ -15,7 +15,7 @@ struct program_card {
   // The option looked at before anything is touched: 0 not one, 1 one
   // taken, 2 one refused, its base address in *address.
   int (*check_option)(const char *arg, unsigned *address);
-  const char *option_refused;  // why, with the base address refused
+  void (*say_refused)(unsigned address);  // the line that refuses it
 };
 
 struct program {
@@ -38,8 +38,9 @@ void read_program_options(const struct program *p, int argc, char **argv,
 // Prints the usage text and ends the program with status 1.
 void display_usage(const struct program *p);
 // Runs the program: the command line refused with status 2 where it names
-// a base address among the PC's own ports or a file name the name prompt
-// cannot show whole, before anything is touched; its state set, the card
+// a base address at which no card can sit or a file name the name prompt
+// cannot show whole, before anything is touched (but where it asks for the
+// usage text, which then goes first); its state set, the card
 // idle, the break keys off, the options read, the delay loop calibrated
 // unless skipped, the card looked for, the menu until Q, the break keys
 // back. Returns the exit status, 0.

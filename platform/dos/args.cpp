@@ -4,6 +4,7 @@
 #include <stddef.h>
 
 #include "platform/dos/dos.h"
+#include "platform/platform.h"
 
 enum { MAX_ARGS = 40 };
 
@@ -74,3 +75,7 @@ void dos_read_args(uint16_t psp) {
   read_program_path(psp);
   split_tail(psp);
 }
+
+// DOS takes the letters of the code page in names, and the console shows
+// each such byte as one of them.
+bool plat_code_page_names(void) { return true; }

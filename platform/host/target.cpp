@@ -1,4 +1,7 @@
-// The host build computes the supply levels as the 32-bit DOS build does.
+// The host build computes the supply levels as the 32-bit DOS build does,
+// and keeps to the characters 32 to 126 in names: a terminal's character
+// may be several bytes.
 #include "platform/platform.h"
 
 enum plat_sum plat_level_sum(void) { return PLAT_SUM_ROUNDED; }
+bool plat_code_page_names(void) { return false; }

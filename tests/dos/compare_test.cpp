@@ -1,9 +1,9 @@
 // Each session of tests/dos/sessions, run by the DOS builds against the
 // host build with the same keys: by the 16-bit build in DOSBox, and by the
 // 16-bit and the 32-bit build on the emulated DOS machine. The same screens
-// (CR LF taken as LF), exit status and files, and on the emulated machine
-// the same messages (of the program, the virtual card and the chip) and
-// port trace.
+// (CR LF taken as LF), none with a line over 79 columns, exit status and
+// files, and on the emulated machine the same messages (of the program,
+// the virtual card and the chip) and port trace.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "tests/dos/dos_runs.h"
 #include "tests/dos/session_file.h"
+#include "tests/util/line_width.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ TEST_P(DosSession, SameAsTheHostBuild) {
   ASSERT_FALSE(dos.r.timed_out) << dos.r.err;
   EXPECT_EQ(dos.r.status, host.r.status) << dos.r.err;
   EXPECT_EQ(session::from_dos_text(dos.r.out), host.r.out);
+  // No line wraps on an 80-column screen.
+  std::string wide;
+  EXPECT_LE(line_width::widest(dos.r.out, &wide), 79u) << "[" << wide << "]";
   // DOSBox shows standard error on its own screen. A DOS program's own
   // lines there are DOS text too.
   if (c.machine == "dosmachine") {

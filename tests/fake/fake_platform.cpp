@@ -26,6 +26,7 @@ bool g_break_off = false;
 jmp_buf *g_escape = nullptr;
 int g_take_after = 0;  // port writes until the socket is taken; 0: never
 bool g_taken = false, g_taking = false;
+bool g_code_page = false;  // plat_code_page_names
 int g_exit_status = 0;
 
 }  // namespace
@@ -44,9 +45,11 @@ void reset() {
   g_break_off = false;
   g_take_after = 0;
   g_taken = false;
+  g_code_page = false;
 }
 
 void take_socket_after(int writes) { g_take_after = writes; }
+void set_code_page_names(bool on) { g_code_page = on; }
 
 void reset_to_idle() {
   reset();
@@ -204,3 +207,4 @@ bool plat_socket_taken(void) { return g_taken; }
 
 // The host build's level codes.
 enum plat_sum plat_level_sum(void) { return PLAT_SUM_ROUNDED; }
+bool plat_code_page_names(void) { return g_code_page; }

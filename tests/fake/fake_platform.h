@@ -69,6 +69,10 @@ uint64_t now_ns();
 // 0: never.
 void take_socket_after(int writes);
 
+// Names as DOS takes them (bytes 80h-FFh, the code page's letters) or as
+// the host build does (32 to 126 only, the default).
+void set_code_page_names(bool on);
+
 int clears();      // con_cleared calls
 int flushes();     // con_flush calls
 bool break_off();  // between break_disable and break_restore

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   read_program_options(&avrprog, args.argc(), args.argv(), &opt);
   fuzz::check_common_options(args, opt, flash_file_name, "flash90.bin",
                              display_help);
+  fuzz::check_refusal(args, opt, &avrprog);
   // No option names the EEPROM file.
   FUZZ_CHECK(strcmp(eeprom_file_name, "eeprom90.bin") == 0);
   return 0;

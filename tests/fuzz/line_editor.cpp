@@ -4,6 +4,7 @@
 // extended key). What the editor draws must stay in its window on row 3,
 // and the caller's name changes only on Enter, to at most 79 characters;
 // a name typed with a key the editor did not take is refused as Esc is.
+#include <ctype.h>
 #include <string.h>
 
 #include <memory>
@@ -22,24 +23,49 @@ std::string at(int x, int y) {
   return "\33[" + std::to_string(y) + ";" + std::to_string(x) + "H";
 }
 
-// A name refused for a key the editor did not take: one line after the
-// prompt's newline, the name as the window showed it, each byte that is
-// no character 32 to 126 as \xHH.
+// A name refused for a key the editor did not take, or one too many: an
+// error line after the prompt's newline that names the key (Tab, Ctrl-A
+// to Ctrl-_, or its code), then the name as the window showed it, on
+// lines of at most 79 columns, each byte that is no character 32 to 126
+// as \xHH.
 bool refusal_line(const std::string &tail) {
-  static const char *const kRefusals[] = {
-      "\nFile name refused, a character the name prompt does not take: ",
-      "\nFile name refused, longer than 79 characters: "};
-  for (const char *r : kRefusals) {
-    size_t n = strlen(r);
-    if (tail.compare(0, n, r) != 0 || tail.back() != '\n')
-      continue;
-    std::string shown = tail.substr(n, tail.size() - n - 1);
-    for (char c : shown)
-      if (c < 32 || c > 126)
-        return false;
-    return true;
+  static const char kError[] = "\n\n\b* ALL03 Error - File name refused, ";
+  static const char *const kReasons[] = {"the prompt does not take the key ",
+                                         "longer than 79 characters!\n"};
+  if (tail.compare(0, strlen(kError), kError) != 0 || tail.back() != '\n')
+    return false;
+  size_t i = strlen(kError);
+  if (tail.compare(i, strlen(kReasons[0]), kReasons[0]) == 0) {
+    i += strlen(kReasons[0]);
+    size_t end = tail.find("!\n", i);
+    if (end == std::string::npos)
+      return false;
+    std::string key = tail.substr(i, end - i);
+    bool ctrl = key.size() == 6 && key.compare(0, 5, "Ctrl-") == 0 &&
+                key[5] >= 'A' && key[5] <= '_' && key[5] != 'I' &&
+                key[5] != 'H' && key[5] != 'M' && key[5] != '[' &&
+                key[5] != 'C';
+    bool code = key.size() == 3 && key[2] == 'h' && key >= "7F" &&
+                isxdigit((unsigned char)key[0]) &&
+                isxdigit((unsigned char)key[1]);
+    if (key != "Tab" && !ctrl && !code)
+      return false;
+    i = end + 2;
+  } else if (tail.compare(i, strlen(kReasons[1]), kReasons[1]) == 0) {
+    i += strlen(kReasons[1]);
+  } else {
+    return false;
   }
-  return false;
+  for (size_t line = i; line < tail.size();) {
+    size_t nl = tail.find('\n', line);
+    if (nl - line > 79)
+      return false;
+    for (size_t k = line; k < nl; k++)
+      if (tail[k] < 32 || tail[k] > 126)
+        return false;
+    line = nl + 1;
+  }
+  return true;
 }
 
 // The prompt once, then for each key the window whole and the cursor in it
@@ -69,7 +95,7 @@ void check_screen(const std::string &out, bool finished) {
   std::string tail = out.substr(i);
   FUZZ_CHECK_SAYS(
       tail == (finished ? "\n" : "") || (finished && refusal_line(tail)),
-      out.substr(i, 16));
+      out.substr(i, 80));
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   read_program_options(&mcsprog, args.argc(), args.argv(), &opt);
   fuzz::check_common_options(args, opt, flash_file_name, "flash89.bin",
                              display_help);
+  fuzz::check_refusal(args, opt, &mcsprog);
   FUZZ_CHECK(legal_model());
   FUZZ_CHECK(programming_voltage == 5 || programming_voltage == 12);
   FUZZ_CHECK(long_delay == 0 || long_delay == 1);

@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <algorithm>
+#include <string>
+
 #include "all03/all03.h"
 #include "support/buffer_files.h"
 #include "tests/fake/fake_platform.h"
@@ -44,6 +47,35 @@ void check_common_options(const arguments &args, const run_options &opt,
   FUZZ_CHECK(opt.help == 0 || opt.help == 1);
   if (opt.help)
     FUZZ_CHECK(fake::run(display_help) == 1);
+}
+
+void check_refusal(arguments &args, const run_options &opt,
+                   const struct program *p) {
+  int why = 0;
+  const char *refused = refused_argument(args.argc(), args.argv(), p->rules,
+                                         p->rule_count, p->card->check_option,
+                                         &why);
+  if (opt.help) {
+    FUZZ_CHECK(refused == nullptr);
+    return;
+  }
+  if (!refused)
+    return;
+  std::string a = refused;
+  FUZZ_CHECK(std::find(args.pieces().begin(), args.pieces().end(), a) !=
+             args.pieces().end());
+  uint16_t base;
+  if (why == REFUSED_OPTION) {
+    FUZZ_CHECK(parse_base_option(refused, &base) == BASE_REFUSED);
+    FUZZ_CHECK(base < 0x100 || base > 0xFFFD);
+    return;
+  }
+  bool odd_byte = false;
+  for (char c : a)
+    odd_byte |= (unsigned char)c < 32 || (unsigned char)c > 126;
+  FUZZ_CHECK(why == REFUSED_NAME_CHAR ? odd_byte
+                                      : why == REFUSED_NAME_LONG &&
+                                            a.size() > 79);
 }
 
 }  // namespace fuzz

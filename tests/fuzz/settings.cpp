@@ -38,7 +38,9 @@ bool hex_port(const std::string &v) {
   for (size_t k = i; k < v.size(); k++)
     if (!isxdigit((unsigned char)v[k]))
       return false;
-  return strtoul(v.c_str() + i, nullptr, 16) <= 0xFFFF;
+  // A card's ports, base to base + 2, above the PC's own and below 10000h.
+  unsigned long base = strtoul(v.c_str() + i, nullptr, 16);
+  return base >= 0x100 && base <= 0xFFFD;
 }
 
 // A number of the fault list: decimal, or 0x and hexadecimal digits; up

@@ -79,6 +79,8 @@ TEST(Settings, RefusedValuesNameTheirVariable) {
       {"ALL03_CARD_BASE", ""},     {"ALL03_CARD_BASE", "-1"},
       {"ALL03_CARD_BASE", "2e0 "}, {"ALL03_CARD_BASE", "\t2e0"},
       {"ALL03_CARD_BASE", "+2e0"}, {"ALL03_CARD_BASE", "0x"},
+      {"ALL03_CARD_BASE", "20"},   {"ALL03_CARD_BASE", "ff"},
+      {"ALL03_CARD_BASE", "fffe"}, {"ALL03_CARD_BASE", "FFFF"},
       {"ALL03_CLOCK", "fast"},     {"ALL03_CHIP", "at99x"},
       {"ALL03_TRACE", ""},         {"ALL03_CHIP_FILE", ""},
   };
@@ -88,6 +90,35 @@ TEST(Settings, RefusedValuesNameTheirVariable) {
     EXPECT_FALSE(parse({{b.first, b.second}}, &cfg, &error))
         << b.first << "=" << b.second;
     EXPECT_NE(error.find(b.first), std::string::npos) << error;
+  }
+}
+
+// The virtual card sits only where the programs' -b would take its base:
+// its ports, base to base + 2, above the PC's own and below 10000h.
+TEST(Settings, CardBaseWhereTheProgramsWouldTakeIt) {
+  const struct {
+    const char *value;
+    int base;           // taken, or -1
+    const char *error;  // else why
+  } cases[] = {
+      {"100", 0x100, nullptr},
+      {"fffd", 0xFFFD, nullptr},
+      {"20", -1,
+       "ALL03_CARD_BASE=20: refused, ports below 0100 are the PC's own"},
+      {"0xff", -1,
+       "ALL03_CARD_BASE=0xff: refused, ports below 0100 are the "
+       "PC's own"},
+      {"fffe", -1, "ALL03_CARD_BASE=fffe: refused, its ports would pass ffff"},
+  };
+  for (const auto &c : cases) {
+    pc::settings cfg;
+    std::string error;
+    bool taken = parse({{"ALL03_CARD_BASE", c.value}}, &cfg, &error);
+    EXPECT_EQ(taken, c.base >= 0) << c.value;
+    if (taken)
+      EXPECT_EQ(cfg.card_base, c.base) << c.value;
+    else
+      EXPECT_EQ(error, c.error);
   }
 }
 

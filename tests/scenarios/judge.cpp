@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <map>
 
+#include "tests/util/line_width.h"
 #include "tests/util/session.h"
 
 namespace scenario {
 
 namespace {
+
+const size_t kScreenColumns = 79;
 
 bool is_stop(int sig) {
   return sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
@@ -367,6 +370,12 @@ verdict judge(const row &r, const outcome &o) {
   for (const std::string &t : r.hides)
     if (o.out.find(t) != std::string::npos)
       v.faults.push_back("shown: " + one_line(t));
+  // Every line fits an 80-column screen without wrapping.
+  std::string wide;
+  size_t columns = line_width::widest(o.out, &wide);
+  if (columns > kScreenColumns)
+    v.faults.push_back("a line of " + std::to_string(columns) +
+                       " columns: " + one_line(wide));
   for (const std::string &t : r.says)
     if (o.err.find(t) == std::string::npos)
       v.faults.push_back("not said: " + one_line(t));

@@ -10,34 +10,53 @@ namespace {
 struct base_case {
   const char *program, *name, *arg;
   const char *not_found;  // the base it gives where no card answers
-  const char *refused;    // or the base it refuses, among the PC's ports
+  const char *refused;    // or the base it refuses, and why
+  const char *why;
 };
 
+const char kLow[] = "ports below 0100 are the PC's own";
+const char kHigh[] = "its ports would pass ffff";
+
 // %x as the programs read it: no digits keep the default base, 0x and a
-// sign are taken, and the low 16 bits kept; a base below 0100 is refused
-// before any port is touched.
+// sign are taken, and the low 16 bits kept; a base whose ports (base to
+// base + 2) would fall below 0100 or past ffff is refused before any port
+// is touched.
 const base_case kBases[] = {
-    {"avrprog", "b_no_digits", "-b", nullptr, nullptr},
-    {"avrprog", "b_letters", "-bxyz", nullptr, nullptr},
-    {"avrprog", "b_0x2e0", "-b0x2e0", nullptr, nullptr},
-    {"avrprog", "b_0x_alone", "-b0x", nullptr, "0000"},
-    {"avrprog", "b_plus", "-b+2e0", nullptr, nullptr},
-    {"avrprog", "b_minus", "-b-2e0", "fd20", nullptr},
-    {"avrprog", "b_20_bits", "-b102e0", nullptr, nullptr},
-    {"avrprog", "b_32_bits", "-b12345678", "5678", nullptr},
-    {"avrprog", "b_20", "-b20", nullptr, "0020"},
-    {"avrprog", "b_40", "-b40", nullptr, "0040"},
-    {"avrprog", "b_ff", "-bff", nullptr, "00ff"},
-    {"avrprog", "b_100", "-b100", "0100", nullptr},
-    {"avrprog", "b_10020", "-b10020", nullptr, "0020"},
-    {"mcsprog", "b_no_digits", "-b", nullptr, nullptr},
-    {"mcsprog", "b_0x300", "-b0x300", "0300", nullptr},
-    {"mcsprog", "b_minus", "-b-2e0", "fd20", nullptr},
-    {"mcsprog", "b_20_bits", "-b102e0", nullptr, nullptr},
-    {"mcsprog", "b_20", "-b20", nullptr, "0020"},
+    {"avrprog", "b_no_digits", "-b", nullptr, nullptr, nullptr},
+    {"avrprog", "b_letters", "-bxyz", nullptr, nullptr, nullptr},
+    {"avrprog", "b_0x2e0", "-b0x2e0", nullptr, nullptr, nullptr},
+    {"avrprog", "b_0x_alone", "-b0x", nullptr, "0000", kLow},
+    {"avrprog", "b_plus", "-b+2e0", nullptr, nullptr, nullptr},
+    {"avrprog", "b_minus", "-b-2e0", "fd20", nullptr, nullptr},
+    {"avrprog", "b_20_bits", "-b102e0", nullptr, nullptr, nullptr},
+    {"avrprog", "b_32_bits", "-b12345678", "5678", nullptr, nullptr},
+    {"avrprog", "b_20", "-b20", nullptr, "0020", kLow},
+    {"avrprog", "b_40", "-b40", nullptr, "0040", kLow},
+    {"avrprog", "b_ff", "-bff", nullptr, "00ff", kLow},
+    {"avrprog", "b_100", "-b100", "0100", nullptr, nullptr},
+    {"avrprog", "b_10020", "-b10020", nullptr, "0020", kLow},
+    {"avrprog", "b_fffd", "-bfffd", "fffd", nullptr, nullptr},
+    {"avrprog", "b_fffe", "-bFFFE", nullptr, "fffe", kHigh},
+    {"avrprog", "b_ffff", "-bFFFF", nullptr, "ffff", kHigh},
+    {"avrprog", "b_minus_1", "-b-1", nullptr, "ffff", kHigh},
+    {"mcsprog", "b_no_digits", "-b", nullptr, nullptr, nullptr},
+    {"mcsprog", "b_0x300", "-b0x300", "0300", nullptr, nullptr},
+    {"mcsprog", "b_minus", "-b-2e0", "fd20", nullptr, nullptr},
+    {"mcsprog", "b_20_bits", "-b102e0", nullptr, nullptr, nullptr},
+    {"mcsprog", "b_20", "-b20", nullptr, "0020", kLow},
+    {"mcsprog", "b_ffff", "-bFFFF", nullptr, "ffff", kHigh},
+    {"mcsprog", "b_minus_1", "-b-1", nullptr, "ffff", kHigh},
 };
 
 const size_t kNameLengths[] = {79, 80, 255, 256, 300};
+
+// A name as a refusal shows it: on lines of 79 columns at most.
+std::string lines_of(const std::string &name) {
+  std::string s;
+  for (size_t i = 0; i < name.size(); i += 79)
+    s += name.substr(i, 79) + "\n";
+  return s;
+}
 // The name prompt holds 79 characters: a longer name is refused.
 const size_t kPromptName = 79;
 
@@ -67,8 +86,8 @@ std::vector<row> option_rows() {
     r.keys = std::string(b.not_found ? kNotFound : "") + "s\r\r" + kQuit;
     if (b.refused) {
       r.status = 2;
-      r.shows = {std::string("Base address ") + b.refused +
-                 " refused: the ports below 0100 are the PC's own"};
+      r.shows = {std::string("\n\b* ALL03 Error - Base address ") + b.refused +
+                 " refused: " + b.why + "!\n"};
       r.hides = {"TESTING SPEED", "Enter command"};
       r.ports_untouched = true;
     } else if (b.not_found) {
@@ -95,7 +114,10 @@ std::vector<row> option_rows() {
         r.files_after = {{name, {saved(image()), 8192}}};
       } else {
         r.status = 2;
-        r.shows = {"File name refused, longer than 79 characters: " + name};
+        r.shows = {
+            "\n\b* ALL03 Error - File name refused, longer than 79 "
+            "characters!\n" +
+            lines_of(name)};
         r.hides = {"Enter command", "Readed", "Writed"};
         r.ports_untouched = true;
       }
@@ -115,13 +137,33 @@ std::vector<row> option_rows() {
     r.files = {{b.arg, image()}};
     r.keys = std::string(kLoad) + kSave + kQuit;
     r.status = 2;
-    r.shows = {std::string("File name refused, a character the name prompt "
-                           "does not take: ") +
-               b.shown};
+    r.shows = {std::string("\n\b* ALL03 Error - File name refused, a "
+                           "character the name prompt does not take!\n") +
+               b.shown + "\n"};
     r.hides = {"Enter command"};
     r.ports_untouched = true;
     rows.push_back(r);
   }
+  // The usage text wherever the reading meets -h: the refusals of the
+  // arguments it read before wait for the whole command line, and give way.
+  const struct {
+    const char *name;
+    std::vector<std::string> args;
+  } kHelp[] = {{"h_after_refused_base", {"-h", "-b20"}},
+               {"h_before_refused_base", {"-b20", "-h"}},
+               {"h_after_refused_name", {"-h", "caf\xC3\xA9.bin", "-bffff"}}};
+  for (const std::string &p : kPrograms)
+    for (const auto &h : kHelp) {
+      row r = make_row(p, group, h.name,
+                       "the usage text asked for among "
+                       "refused arguments");
+      r.args = h.args;
+      r.keys = kQuit;
+      r.status = 1;
+      r.shows = {"use: " + p + " [<option>] [<file_name>]\n"};
+      r.hides = {"refused", "Enter command", "TESTING SPEED"};
+      rows.push_back(r);
+    }
   return rows;
 }
 

@@ -54,7 +54,7 @@ std::vector<row> stop_rows() {
       r.keys = std::string(kLoad) + kProgram + kQuit;
       r.shows = {
           "\b* ALL03 Error - Interrupted at address 0010: the program "
-          "was stopped and the socket switched off; from there on "
+          "was stopped\nand the socket switched off; from there on "
           "nothing was written!\nPress <ENTER>"};
       r.chip = CHIP_AS_SHOWN;
       r.chip_image = image();

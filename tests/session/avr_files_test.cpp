@@ -191,18 +191,22 @@ TEST(AvrFiles, CommandLineNamesThePromptCannotShowAreRefused) {
   std::string name;
   for (int i = 0; i < 300; i++)
     name += (char)('a' + i % 26);
+  const std::string error = "\n\b* ALL03 Error - File name refused, ";
+  const std::string longer = error + "longer than 79 characters!\n";
+  const std::string character =
+      error + "a character the name prompt does not take!\n";
   const struct {
     std::string arg, said;
   } cases[] = {
-      {name, "File name refused, longer than 79 characters: " + name + "\n"},
-      {name.substr(0, 80), "File name refused, longer than 79 characters: " +
-                               name.substr(0, 80) + "\n"},
-      {"caf\xC3\xA9.bin",
-       "File name refused, a character the name prompt does not take: "
-       "caf\\xc3\\xa9.bin\n"},
-      {"a\tb.bin",
-       "File name refused, a character the name prompt does not take: "
-       "a\\x09b.bin\n"},
+      {name, longer + name.substr(0, 79) + "\n" + name.substr(79, 79) + "\n" +
+                 name.substr(158, 79) + "\n" + name.substr(237) + "\n"},
+      {name.substr(0, 80),
+       longer + name.substr(0, 79) + "\n" + name.substr(79, 1) + "\n"},
+      {"caf\xC3\xA9.bin", character + "caf\\xc3\\xa9.bin\n"},
+      {"a\tb.bin", character + "a\\x09b.bin\n"},
+      // A byte shown as \xHH is not cut at the end of a line.
+      {std::string(77, 'a') + "\x01",
+       character + std::string(77, 'a') + "\n\\x01\n"},
   };
   for (const auto &c : cases) {
     session::folder_result f = session::run_in_folder(

@@ -1,5 +1,6 @@
 // Port access, the access record, the shadow bytes and the base address.
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include "all03/all03.h"
 #include "tests/fake/fake_platform.h"
@@ -54,17 +55,22 @@ TEST_F(Regs, BaseAddressReachesThePortsAtTheNextInitH) {
   EXPECT_EQ(fake::trace()[1].port, 0x302);
 }
 
-// A -b number below 0100, the PC's own ports, is refused and never taken;
-// the ports a command line selects leave it out.
+// A -b number whose ports (base to base + 2) would fall below 0100, the
+// PC's own, or past ffff, where the data port wraps round to them, is
+// refused and never taken; the ports a command line selects leave it out.
 TEST(BaseOption, ThePcsOwnPortsAreRefused) {
   const struct {
     const char *arg;
     int found;
     unsigned address;
-  } cases[] = {{"-b20", BASE_REFUSED, 0x20}, {"-b0", BASE_REFUSED, 0},
-               {"-bff", BASE_REFUSED, 0xFF}, {"-b10020", BASE_REFUSED, 0x20},
-               {"-b100", BASE_GIVEN, 0x100}, {"-B2e0", BASE_GIVEN, 0x2E0},
-               {"-bxyz", BASE_NO_NUMBER, 0}, {"x.bin", BASE_NOT_OPTION, 0}};
+  } cases[] = {
+      {"-b20", BASE_REFUSED, 0x20},     {"-b0", BASE_REFUSED, 0},
+      {"-bff", BASE_REFUSED, 0xFF},     {"-b10020", BASE_REFUSED, 0x20},
+      {"-bFFFF", BASE_REFUSED, 0xFFFF}, {"-b-1", BASE_REFUSED, 0xFFFF},
+      {"-bfffe", BASE_REFUSED, 0xFFFE}, {"-b1fffe", BASE_REFUSED, 0xFFFE},
+      {"-bfffd", BASE_GIVEN, 0xFFFD},   {"-b100", BASE_GIVEN, 0x100},
+      {"-B2e0", BASE_GIVEN, 0x2E0},     {"-bxyz", BASE_NO_NUMBER, 0},
+      {"x.bin", BASE_NOT_OPTION, 0}};
   for (const auto &c : cases) {
     uint16_t address = 0;
     EXPECT_EQ(parse_base_option(c.arg, &address), c.found) << c.arg;
@@ -82,13 +88,18 @@ TEST(BaseOption, ThePcsOwnPortsAreRefused) {
               c.found == BASE_GIVEN ? (int)c.address : DEFAULT_BASE)
         << c.arg;
   }
-  char prog[] = "avrprog", low[] = "-b20";
-  char *argv[] = {prog, low};
-  uint16_t ports[64];
-  int n = card_ports(2, argv, ports, 64);
-  EXPECT_EQ(n, 32);
-  for (int i = 0; i < n; i++)
-    EXPECT_GE(ports[i], LOWEST_BASE);
+  for (const char *refused : {"-b20", "-bffff"}) {
+    char prog[] = "avrprog", arg[16];
+    snprintf(arg, sizeof arg, "%s", refused);
+    char *argv[] = {prog, arg};
+    uint16_t ports[64];
+    int n = card_ports(2, argv, ports, 64);
+    EXPECT_EQ(n, 32) << refused;
+    for (int i = 0; i < n; i++) {
+      EXPECT_GE(ports[i], 0x200) << refused;
+      EXPECT_LE(ports[i], 0x2F2) << refused;
+    }
+  }
 }
 
 TEST(TabBase, SixteenEntriesFrom0x200) {

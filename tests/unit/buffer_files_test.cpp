@@ -268,8 +268,8 @@ TEST_F(BufferFiles, FailedSaveKeepsTheOldFile) {
   // No count: none of the new bytes is in the file.
   EXPECT_EQ(out, "\nWriting to disk...\nError writing file (" +
                      path("image.bin") +
-                     ")!\nThere is no room on the disk for it\nThe file " +
-                     path("image.bin") + " is left as it was\n");
+                     ")!\nThere is no room on the disk for it!\nThe file " +
+                     path("image.bin") + " is left as it was!\n");
   EXPECT_EQ(read_file(path("image.bin")), old);
   std::string left = run_shell("ls -A '" + dir_ + "'");
   EXPECT_EQ(left, "image.bin\n");
@@ -290,22 +290,29 @@ TEST_F(BufferFiles, SaveThroughALinkReplacesItsTarget) {
 }
 
 // A name that the prompt could not take whole is refused as Esc is, with
-// the name shown as the window showed it: nothing is read or written
-// under a name the user did not see.
+// the first key it did not take named and the name shown as the window
+// showed it: nothing is read or written under a name the user did not see.
 TEST_F(BufferFiles, ANameNotTakenWholeIsRefused) {
   offer("keep.bin", "old");
   std::string folder = dir_ + "/";
+  const std::string error = "\n\b* ALL03 Error - File name refused, ";
   const struct {
     std::string keys, said;
   } cases[] = {
       {std::string(8, '\b') + "caf\xC3\xA9.bin" + kEnter,
-       "File name refused, a character the name prompt does not take: " +
-           folder + "caf.bin\n"},
+       error + "the prompt does not take the key C3h!\n" + folder +
+           "caf.bin\n"},
       {std::string(8, '\b') + "a\tb.bin" + kEnter,
-       "File name refused, a character the name prompt does not take: " +
-           folder + "ab.bin\n"},
+       error + "the prompt does not take the key Tab!\n" + folder + "ab.bin\n"},
+      {std::string(8, '\b') + "a\x15" + "b\x7f" + "c.bin" + kEnter,
+       error + "the prompt does not take the key Ctrl-U!\n" + folder +
+           "abc.bin\n"},
+      {std::string(8, '\b') + "\x1f\x7f" + kEnter,
+       error + "the prompt does not take the key Ctrl-_!\n" + folder + "\n"},
+      {std::string(8, '\b') + "\x7f" + kEnter,
+       error + "the prompt does not take the key 7Fh!\n" + folder + "\n"},
       {std::string(8, '\b') + std::string(80, 'x') + kEnter,
-       "File name refused, longer than 79 characters: " +
+       error + "longer than 79 characters!\n" +
            (folder + std::string(80, 'x')).substr(0, 79) + "\n"},
   };
   for (const auto &c : cases) {
@@ -316,6 +323,26 @@ TEST_F(BufferFiles, ANameNotTakenWholeIsRefused) {
     EXPECT_EQ(std::string(name_), path("keep.bin"));
     EXPECT_EQ(run_shell("ls -A '" + dir_ + "'"), "keep.bin\n");
   }
+}
+
+// Where the platform's names hold the code page's letters (DOS), an
+// offered name with bytes 80h-FFh is shown and taken as it is; a key of
+// such a byte is still none the prompt takes.
+TEST_F(BufferFiles, CodePageLettersOfAnOfferedName) {
+  fake::set_code_page_names(true);
+  std::string name = dir_ + "/M\x9ALLER.BIN";
+  write_file(name, "old");
+  set_name(name);
+  std::vector<uint8_t> image(3, 0);
+  EXPECT_EQ(load(&image, kEnter),
+            "\nReading from disk...\nReaded 3 bytes of data\n");
+  EXPECT_EQ(image_text(image), "old");
+  set_name(name);
+  fake::set_code_page_names(true);
+  EXPECT_EQ(load(&image, "\x81" + kEnter),
+            "\n\n\b* ALL03 Error - File name refused, the prompt does not "
+            "take the key 81h!\n" +
+                name + "\n");
 }
 
 TEST_F(BufferFiles, EscTouchesNothing) {

@@ -167,7 +167,7 @@ struct step_case {
 TEST_F(HostSave, EachStepFailingLeavesTheOldFileOrTheNewOne) {
   const std::string kept =
       "Error writing file (NAME)!\nThe file NAME is left "
-      "as it was\n";
+      "as it was!\n";
   const step_case cases[] = {
       {"all well", {}, true, "Writed 8192 bytes of data\n", true},
       {"the old file may not be written",
@@ -196,8 +196,8 @@ TEST_F(HostSave, EachStepFailingLeavesTheOldFileOrTheNewOne) {
       {"no room at all",
        {{WRITE, 1, ENOSPC}, {FALLOCATE, 1, ENOSPC}},
        true,
-       "Error writing file (NAME)!\nThere is no room on the disk for it\n"
-       "The file NAME is left as it was\n",
+       "Error writing file (NAME)!\nThere is no room on the disk for it!\n"
+       "The file NAME is left as it was!\n",
        false},
       {"a new name that cannot be made",
        {{OPEN_NEW, 1, EACCES}},
@@ -212,7 +212,7 @@ TEST_F(HostSave, EachStepFailingLeavesTheOldFileOrTheNewOne) {
       {"a new name's disk full",
        {{WRITE, 1, ENOSPC}},
        false,
-       "Error writing file (NAME)!\nThere is no room on the disk for it\n",
+       "Error writing file (NAME)!\nThere is no room on the disk for it!\n",
        false},
   };
   const std::string old = pattern::unerased(3000, 1);
@@ -252,7 +252,7 @@ TEST_F(HostSave, AnInPlaceWriteCutShortSaysWhatIsInTheFile) {
   write_file(path("image.bin"), old);
   EXPECT_EQ(save("image.bin", image, {{OPEN_NEW, 1, EACCES}, {WRITE, 1, EIO}}),
             "Error writing file (" + path("image.bin") + ")!\nThe file " +
-                path("image.bin") + " is left as it was\n");
+                path("image.bin") + " is left as it was!\n");
   EXPECT_TRUE(read_file(path("image.bin")) == old);
   EXPECT_EQ(names(), "image.bin\n");
 }
@@ -267,7 +267,7 @@ TEST_F(HostSave, ACopyLeftBehindIsNamed) {
       path(".image.bin." + std::to_string(getpid()) + ".0.saving");
   EXPECT_EQ(said, "Error writing file (" + path("image.bin") + ")!\nThe file " +
                       path("image.bin") +
-                      " is left as it was\nError removing file (" + copy +
+                      " is left as it was!\nError removing file (" + copy +
                       ")!\n");
   EXPECT_EQ(read_file(path("image.bin")), "old");
   EXPECT_EQ(read_file(copy), std::string(16, 'x'));

@@ -220,7 +220,7 @@ TEST(LineEditorSteps, EndPutsTheWindowOnTheLastPage) {
   };
   char buf[100] = {};
   for (const step_case &c : cases) {
-    in_state st = {18, 3, 255, c.width, 7, c.len, 3, 0, buf, 0};
+    in_state st = {18, 3, 255, c.width, 7, c.len, 3, 0, buf, 0, 0};
     in_end(&st);
     EXPECT_EQ(st.ofs, c.ofs) << c.len << "/" << c.width;
     EXPECT_EQ(st.cur, c.cur) << c.len << "/" << c.width;
@@ -246,13 +246,15 @@ TEST(LineEditorSteps, ActionCodesOfTheKeys) {
   for (const auto &c : cases) {
     fake::reset();
     fake::set_keys(c.key);
-    in_state st = {18, 3, 255, 40, 3, 3, 0, 0, buf, 0};
+    in_state st = {18, 3, 255, 40, 3, 3, 0, 0, buf, 0, 0};
     testing::internal::CaptureStdout();
     int a = 0;
     ASSERT_EQ(fake::run([&] { a = in_gac(&st); }), -1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(a, c.action) << (int)(unsigned char)c.key.back();
     EXPECT_EQ(st.dropped, c.dropped ? IN_DROPPED_CHAR : 0)
+        << (int)(unsigned char)c.key.back();
+    EXPECT_EQ(st.dropped_key, c.dropped ? (unsigned char)c.key.back() : 0)
         << (int)(unsigned char)c.key.back();
   }
   // Extended keys come as 256 + scan code: F1 315, Up 328.
