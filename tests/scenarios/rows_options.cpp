@@ -144,6 +144,86 @@ std::vector<row> option_rows() {
     r.ports_untouched = true;
     rows.push_back(r);
   }
+  // The same on DOS: past ffff refused before any port is touched, and -h
+  // before a refused base shows the usage text.
+  for (build target : {DOS16, DOS32}) {
+    std::string dos = target == DOS16 ? "_dos16" : "_dos32";
+    for (const char *arg : {"-bFFFF", "-b-1"}) {
+      row r = make_row(
+          "avrprog", group,
+          std::string("b_") + (arg[2] == '-' ? "minus_1" : "ffff") + dos,
+          std::string(arg) + ", then the signature read");
+      r.target = target;
+      r.args = {arg};
+      r.keys = std::string("s\r\r") + kQuit;
+      r.status = 2;
+      r.shows = {
+          std::string("\n\b* ALL03 Error - Base address ffff refused: ") +
+          kHigh + "!\n"};
+      r.hides = {"TESTING SPEED", "Enter command"};
+      r.ports_untouched = true;
+      rows.push_back(r);
+    }
+    row r = make_row("mcsprog", group, "h_after_refused_base" + dos,
+                     "the usage text asked for before a refused base");
+    r.target = target;
+    r.args = {"-h", "-b20"};
+    r.keys = kQuit;
+    r.status = 1;
+    r.shows = {"use: mcsprog [<option>] [<file_name>]\n"};
+    r.hides = {"refused", "Enter command", "TESTING SPEED"};
+    rows.push_back(r);
+  }
+  // The virtual card's base takes the rule of -b, on the host and on the
+  // emulated machine: refused before any port is touched.
+  for (build target : {HOST, DOS16, DOS32})
+    for (const char *base : {"20", "ffff"}) {
+      row r = make_row("mcsprog", group,
+                       std::string("card_base_") + base +
+                           (target == DOS16   ? "_dos16"
+                            : target == DOS32 ? "_dos32"
+                                              : ""),
+                       std::string("ALL03_CARD_BASE=") + base);
+      r.target = target;
+      r.env = {{"ALL03_CARD_BASE", base}};
+      r.keys = kQuit;
+      r.status = 2;
+      r.says = {std::string("ALL03_CARD_BASE=") + base + ": refused, " +
+                (base[0] == '2' ? kLow : kHigh)};
+      r.hides = {"Enter command"};
+      r.ports_untouched = true;
+      r.chip = NO_CHIP;
+      rows.push_back(r);
+    }
+  // A name with a letter of the code page (9Ah, U umlaut in code page 437):
+  // DOS takes it and the prompt shows it as it is; on Linux a byte of a
+  // character of several bytes, refused.
+  const std::string mueller =
+      "M\x9A"
+      "LLER.BIN";
+  for (build target : {HOST, DOS16, DOS32}) {
+    row r =
+        make_row("avrprog", group,
+                 std::string("name_code_page") + (target == DOS16   ? "_dos16"
+                                                  : target == DOS32 ? "_dos32"
+                                                                    : ""),
+                 "the file name M\\x9aLLER.BIN: load, save");
+    r.target = target;
+    r.args = {"-s", mueller};
+    r.files = {{mueller, image()}};
+    r.keys = std::string(kLoad) + kSave + kQuit;
+    if (target == HOST) {
+      r.status = 2;
+      r.shows = {"does not take!\nM\\x9aLLER.BIN\n"};
+      r.hides = {"Enter command"};
+      r.ports_untouched = true;
+    } else {
+      r.shows = {"ENTER FILE NAME:  \33[3;18H" + mueller,
+                 "Readed 512 bytes of data", "Writed 8192 bytes of data"};
+      r.files_after = {{mueller, {saved(image()), 8192}}};
+    }
+    rows.push_back(r);
+  }
   // The usage text wherever the reading meets -h: the refusals of the
   // arguments it read before wait for the whole command line, and give way.
   const struct {
