@@ -200,9 +200,10 @@ TEST_F(Release, TimesAreTheCommits) {
   char minute[32];
   struct tm t;
   gmtime_r(&commit, &t);
-  strftime(minute, sizeof minute, "%Y-%m-%d  %H:%M", &t);
+  // mdir pads an hour below 10 with a blank.
+  strftime(minute, sizeof minute, "%Y-%m-%d  %k:%M", &t);
   session::result d = tool("/usr/bin/mdir", {"-/", "-i", r.image(), "::"});
-  std::regex dated("[0-9]{4}-[0-9]{2}-[0-9]{2}  [0-9]{2}:[0-9]{2}");
+  std::regex dated("[0-9]{4}-[0-9]{2}-[0-9]{2}  [ 0-9][0-9]:[0-9]{2}");
   int dated_entries = 0;
   std::istringstream dl(d.out);
   for (std::string line; std::getline(dl, line);) {
