@@ -27,6 +27,7 @@ jmp_buf *g_escape = nullptr;
 int g_take_after = 0;  // port writes until the socket is taken; 0: never
 bool g_taken = false, g_taking = false;
 int g_exit_status = 0;
+bool g_dos_lines = false;
 
 }  // namespace
 
@@ -44,9 +45,11 @@ void reset() {
   g_break_off = false;
   g_take_after = 0;
   g_taken = false;
+  g_dos_lines = false;
 }
 
 void take_socket_after(int writes) { g_take_after = writes; }
+void end_lines_as_dos(bool dos) { g_dos_lines = dos; }
 
 void reset_to_idle() {
   reset();
@@ -204,3 +207,5 @@ bool plat_socket_taken(void) { return g_taken; }
 
 // The host build's level codes.
 enum plat_sum plat_level_sum(void) { return PLAT_SUM_ROUNDED; }
+
+const char *plat_line_end(void) { return fake::g_dos_lines ? "\r\n" : "\n"; }

@@ -69,6 +69,10 @@ uint64_t now_ns();
 // 0: never.
 void take_socket_after(int writes);
 
+// Text lines ended as DOS ends them (CR LF), not as Linux does (LF), until
+// reset().
+void end_lines_as_dos(bool dos);
+
 int clears();      // con_cleared calls
 int flushes();     // con_flush calls
 bool break_off();  // between break_disable and break_restore
