@@ -1,7 +1,8 @@
 // Each session of tests/dos/sessions, run by the DOS builds against the
 // host build with the same keys: by the 16-bit build in DOSBox, and by the
 // 16-bit and the 32-bit build on the emulated DOS machine. The same screens
-// (CR LF taken as LF), exit status and files, and on the emulated machine
+// (CR LF taken as LF), exit status and files (the text files the programs
+// write with CR LF where the host's have LF), and on the emulated machine
 // the same messages (of the program, the virtual card and the chip) and
 // port trace.
 #include <gtest/gtest.h>
@@ -92,7 +93,12 @@ TEST_P(DosSession, SameAsTheHostBuild) {
       ADD_FAILURE() << f.first << " is missing in the " << c.bits << "-bit run";
       continue;
     }
-    EXPECT_TRUE(d->second == f.second) << f.first << " differs";
+    std::string want = f.second;
+    if (s.text_files.count(f.first))
+      for (size_t at = 0; (at = want.find('\n', at)) != std::string::npos;
+           at += 2)
+        want.insert(at, "\r");
+    EXPECT_TRUE(d->second == want) << f.first << " differs";
   }
 }
 

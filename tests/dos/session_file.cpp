@@ -134,6 +134,12 @@ bool parse_session(const std::string &name, const std::string &text,
         why = firmware_file(a, &plan->files[file], &plan->firmware_missing);
       else
         why = "file takes hex, pattern, text or firmware";
+    } else if (key == "text") {
+      std::string file;
+      if (words >> file)
+        plan->text_files.insert(file);
+      else
+        why = "text takes a file name";
     } else if (key == "keys") {
       unescape(line.substr(line.find("keys") + 4), &plan->keys, &why);
     } else {
