@@ -93,11 +93,13 @@ TEST_P(DosSession, SameAsTheHostBuild) {
       ADD_FAILURE() << f.first << " is missing in the " << c.bits << "-bit run";
       continue;
     }
-    std::string want = f.second;
-    if (s.text_files.count(f.first))
-      for (size_t at = 0; (at = want.find('\n', at)) != std::string::npos;
-           at += 2)
-        want.insert(at, "\r");
+    bool text = s.text_files.count(f.first) != 0;
+    std::string want;
+    for (char ch : f.second) {
+      if (text && ch == '\n')
+        want += '\r';
+      want += ch;
+    }
     EXPECT_TRUE(d->second == want) << f.first << " differs";
   }
 }

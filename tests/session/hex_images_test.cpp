@@ -25,6 +25,7 @@ namespace {
 
 using keys::bs;
 using keys::cmd;
+using keys::file_cmd;
 
 // ./test installs SDCC and avr-gcc and so needs the test programs; a build
 // without them skips these tests.
@@ -96,7 +97,7 @@ std::string chip_code(const std::string &chip_file, size_t bytes) {
 
 // Load (the offered name taken back), erase, program, verify.
 std::string mcs_keys(const std::string &file) {
-  return "2" + bs(11) + file + "\r\r" + cmd('E') + cmd('P') + cmd('V') + "q";
+  return file_cmd('2', 11, file) + cmd('E') + cmd('P') + cmd('V') + "q";
 }
 
 struct greeting_case {
@@ -154,9 +155,10 @@ TEST(HexImages, TheAt89c55ProgramIsRefusedByTheAt89c52Range) {
   int high = first_line_at_2800(ihx);
   ASSERT_GT(high, 0);
   session::folder_result o = session::run_in_folder(
-      MCSPROG_BIN, {.args = {"-s"},
-                    .keys = "2" + bs(11) + "g.ihx\r\r3" + bs(5) + "saved\r\rq",
-                    .files = {{"g.ihx", ihx}}});
+      MCSPROG_BIN,
+      {.args = {"-s"},
+       .keys = file_cmd('2', 11, "g.ihx") + file_cmd('3', 5, "saved") + "q",
+       .files = {{"g.ihx", ihx}}});
   EXPECT_NE(o.r.out.find("Error in Intel HEX file (g.ihx), line " +
                          std::to_string(high) +
                          ": data at 2800, past the end of the image!\n"),
@@ -181,9 +183,9 @@ TEST(HexImages, AvrGccFilesGiveTheChipTheToolchainsBinary) {
               eeprom_bin = firmware("eeprom.bin");
   // The flash from Intel HEX, verified; from S-records, verified against
   // the same chip; the EEPROM from Intel HEX.
-  std::string keys = "2" + bs(11) + "flash.hex\r\r" + cmd('E') + cmd('P') +
-                     cmd('V') + "2" + bs(9) + "flash.srec\r\r" + cmd('V') +
-                     "4" + bs(12) + "eeprom.hex\r\r" + cmd('F') + cmd('U') +
+  std::string keys = file_cmd('2', 11, "flash.hex") + cmd('E') + cmd('P') +
+                     cmd('V') + file_cmd('2', 9, "flash.srec") + cmd('V') +
+                     file_cmd('4', 12, "eeprom.hex") + cmd('F') + cmd('U') +
                      "q";
   session::folder_result o = session::run_in_folder(
       AVRPROG_BIN, {.keys = keys,
@@ -230,8 +232,8 @@ TEST(HexImages, TheEepromWhereAvrGccKeepsItIsTakenFromZero) {
            eeprom_bin.size() - 1, 0x810000 + eeprom_bin.size() - 1);
   for (const char *file : {"eeprom810.hex", "eeprom810.srec"}) {
     session::folder_result o = session::run_in_folder(
-        AVRPROG_BIN, {.keys = "4" + bs(12) + file + "\r\r" + cmd('F') +
-                              cmd('U') + "2" + bs(11) + "whole.hex\r\rq",
+        AVRPROG_BIN, {.keys = file_cmd('4', 12, file) + cmd('F') + cmd('U') +
+                              file_cmd('2', 11, "whole.hex") + "q",
                       .files = {{file, firmware(file)},
                                 {"whole.hex", firmware("whole.hex")}},
                       .chip_file = "chip"});
@@ -275,7 +277,7 @@ TEST(HexImages, RecordsAsToolsAndEditorsWriteThemLoad) {
     session::folder_result o = session::run_in_folder(
         AVRPROG_BIN,
         {.args = {"-s"},
-         .keys = "2" + bs(11) + name + "\r\r3" + bs(40) + "out.bin\r\rq",
+         .keys = file_cmd('2', 11, name) + file_cmd('3', 40, "out.bin") + "q",
          .files = {{name, file}}});
     bool intel = strstr(name, ".hex") != nullptr;
     EXPECT_NE(
@@ -303,11 +305,12 @@ TEST(HexImages, ASaveOntoARecordsFileKeepsItRecords) {
   session::folder_result o = session::run_in_folder(
       MCSPROG_BIN,
       {.args = {"-s"},
-       .keys = "2" + bs(11) + "blink.ihx\r\r3" + bs(40) + "before.bin\r\r" +
-               "2" + bs(40) + "blink.ihx\r\r3\r\r" + "2\r\r3" + bs(40) +
-               "after.bin\r\r" + "2" + bs(40) + "packed.hex\r\r3" + bs(40) +
-               "packed.bin\r\r" + "3" + bs(40) + "NEW.S19\r\r" + "2\r\r3" +
-               bs(40) + "s19.bin\r\rq",
+       .keys =
+           file_cmd('2', 11, "blink.ihx") + file_cmd('3', 40, "before.bin") +
+           file_cmd('2', 40, "blink.ihx") + file_cmd('3') + file_cmd('2') +
+           file_cmd('3', 40, "after.bin") + file_cmd('2', 40, "packed.hex") +
+           file_cmd('3', 40, "packed.bin") + file_cmd('3', 40, "NEW.S19") +
+           file_cmd('2') + file_cmd('3', 40, "s19.bin") + "q",
        .files = {{"blink.ihx", ihx}, {"packed.hex", packed}}});
   EXPECT_EQ(o.r.status, 0);
   std::string before = o.file("before.bin");
@@ -413,11 +416,12 @@ TEST(HexImages, BrokenFilesAreRefusedAndLeaveTheImageBlank) {
     // The image is made not blank first, then the file is loaded and the
     // image saved.
     session::folder_result o = session::run_in_folder(
-        MCSPROG_BIN, {.args = {"-s"},
-                      .keys = "2" + bs(11) + "full\r\r2" + bs(4) + "f\r\r3" +
-                              bs(1) + "saved\r\rq",
-                      .files = {{"full", std::string(kCodeBytes52, '\x5a')},
-                                {"f", c.file}}});
+        MCSPROG_BIN,
+        {.args = {"-s"},
+         .keys = file_cmd('2', 11, "full") + file_cmd('2', 4, "f") +
+                 file_cmd('3', 1, "saved") + "q",
+         .files = {{"full", std::string(kCodeBytes52, '\x5a')},
+                   {"f", c.file}}});
     EXPECT_NE(o.r.out.find("Reading from disk...\n" + c.shown),
               std::string::npos)
         << c.what << "\n"
