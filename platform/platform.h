@@ -134,4 +134,8 @@ bool plat_code_page_names(void);
 enum plat_sum { PLAT_SUM_ROUNDED, PLAT_SUM_EXTENDED };
 enum plat_sum plat_level_sum(void);
 
+// How the target ends the lines of the text files the programs write
+// (Intel HEX and S-records): "\r\n" on DOS, "\n" on Linux.
+const char *plat_line_end(void);
+
 #endif

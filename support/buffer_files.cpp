@@ -1,7 +1,8 @@
 // Memory images to and from disk: the raw bytes of the image, first byte
 // first, no header, through untranslated streams so that every byte value
-// passes unchanged; a load also takes Intel HEX and S-records. The user
-// confirms or edits the file name first.
+// passes unchanged, or Intel HEX or S-records, which a load takes and a
+// save to a records file writes. The user confirms or edits the file name
+// first.
 #include "support/buffer_files.h"
 
 #include <stdio.h>
@@ -9,7 +10,9 @@
 
 #include "platform/platform.h"
 #include "support/command_line.h"
+#include "support/hex_records.h"
 #include "support/image_read.h"
+#include "support/image_save.h"
 #include "support/keys.h"
 #include "support/line_editor.h"
 
@@ -66,7 +69,7 @@ int get_file_name(const char *prompt, char *name) {
 // their bytes at their addresses (support/image_read.h). A failed open
 // leaves the image filled.
 void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
-                      int fill) {
+                      int fill, unsigned long alias) {
   if (get_file_name(prompt, name) == KEY_ESC)
     return;
   memset(buf, fill & 0xFF, len);
@@ -77,33 +80,31 @@ void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
     printf("Error opening file (%s)!\n", name);
     return;
   }
-  read_image(f, name, buf, len, fill);
+  read_image(f, name, buf, len, fill, alias);
   fclose(f);
 }
 
-// The raw image, as a save's content.
-static unsigned image_piece(const void *ctx, unsigned long at, char *to,
-                            unsigned room) {
-  memcpy(to, (const char *)ctx + at, room);
-  return room;
-}
-
-// A save writes the whole image. The platform keeps the old file whole
-// until the new content is complete (platform/platform.h); what is said is
-// what is on the disk: a count only of bytes that are in the file, an
-// error only for what failed.
+// A save writes the whole image, as records where the file is a records
+// file (support/image_save.h). The platform keeps the old file whole until
+// the new content is complete (platform/platform.h); what is said is what
+// is on the disk: a count only of the image's bytes that are in the file,
+// an error only for what failed.
 void write_buf_to_file(const char *prompt, char *name, const void *buf,
                        unsigned len) {
   if (get_file_name(prompt, name) == KEY_ESC)
     return;
   printf("Writing to disk...\n");
-  struct plat_content image = {len, image_piece, buf};
+  int format = save_format(name);
+  struct plat_content content;
+  save_content(&content, format, buf, len);
   struct plat_save s;
-  int r = plat_save_file(name, &image, &s);
+  int r = plat_save_file(name, &content, &s);
   if (r == PLAT_SAVE_NO_FILE)
     printf("Error opening file (%s)!\n", name);
+  if (r == PLAT_SAVED && format != HEX_NONE)
+    say_records(format, 0, len - 1, 0);
   if (r == PLAT_SAVED || r == PLAT_SAVE_CUT)
-    printf("Writed %d bytes of data\n", (int)s.written);
+    printf("Writed %d bytes of data\n", (int)saved_data(format, s.written));
   if (r >= PLAT_SAVE_CUT)
     printf("Error writing file (%s)!\n", name);
   if (r == PLAT_SAVE_NO_ROOM)

@@ -1,5 +1,5 @@
-// Memory images to and from raw files, with the file-name prompt before
-// each transfer.
+// Memory images to and from files (raw, Intel HEX, S-records), with the
+// file-name prompt before each transfer.
 #ifndef SUPPORT_BUFFER_FILES_H
 #define SUPPORT_BUFFER_FILES_H
 
@@ -20,8 +20,10 @@ int is_shown_name_byte(int c);
 // Stores text in a name buffer; a text too long keeps its first
 // NAME_SIZE - 1 characters.
 void set_file_name(char *name, const char *text);
+// alias (0: none): where a toolchain keeps this memory in its own address
+// space; records there and above are taken from it as address 0.
 void read_file_to_buf(const char *prompt, char *name, void *buf, unsigned len,
-                      int fill);
+                      int fill, unsigned long alias);
 void write_buf_to_file(const char *prompt, char *name, const void *buf,
                        unsigned len);
 

@@ -1,16 +1,18 @@
 // Intel HEX (record types 00 to 05) and Motorola S-records (S0 to S9, S4
 // being reserved) read into a memory image. A line is a start character
-// (":" or "S" and the type digit), pairs of hexadecimal digits of either
-// case and a line end (CR LF, LF or CR); lines with nothing on them are
-// passed over. Each record's byte count and checksum must be right, each
-// data byte must fall inside the image and on an address no other record
-// gave, and the file must end with its end record (01, or S7 to S9), after
-// which only blanks and a DOS end-of-file mark (1Ah) may follow.
+// (":", or "S" or "s" and the type digit), pairs of hexadecimal digits of
+// either case and a line end (CR LF, LF or CR), with blanks (space, tab
+// and the DOS end-of-file mark 1Ah) allowed before and after; lines with
+// nothing else on them are passed over. Each record's byte count and
+// checksum must be right, each data byte must fall inside the image and on
+// an address no other record gave, and the file must end with its end
+// record (01, or S7 to S9), after which only blanks may follow, or, for
+// S-records, with an S5 or S6 count of its data records.
 #include "support/hex_records.h"
 
 #include <string.h>
 
-enum { AT_LINE_START, AT_TYPE, IN_DIGITS, STOPPED };
+enum { AT_LINE_START, AT_TYPE, IN_DIGITS, AFTER_DIGITS, STOPPED };
 
 // Intel HEX: the byte count each record type allows (-1: any), by type.
 static const signed char intel_lengths[] = {-1, 0, 2, 4, 2, 4};
@@ -50,7 +52,12 @@ static const char *const problem_texts[HEX_PROBLEMS] = {
     "a record after the end record",
     "the file ends after this line, without an end record",
     "a record count of %lu, not the number of data records before it",
+    "data at %04lx, mixed with data at %lx and above",
 };
+
+static const char *const format_names[] = {"", "Intel HEX", "S-record"};
+
+const char *hex_format_name(int format) { return format_names[format]; }
 
 const char *hex_problem_text(int problem) {
   return problem > HEX_OK && problem < HEX_PROBLEMS ? problem_texts[problem]
@@ -66,6 +73,10 @@ static int hex_digit(uint8_t c) {
     return c - 'a' + 10;
   return -1;
 }
+
+// Outside records: passed over.
+static int is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == 0x1A; }
+static int is_line_end(uint8_t c) { return c == '\r' || c == '\n'; }
 
 // Bytes of a record besides those its byte count counts: for Intel HEX the
 // count, the two address bytes, the type and the checksum; for S-records
@@ -89,55 +100,40 @@ static int check_frame(int format, const uint8_t *record, unsigned length) {
                                                             : HEX_CHECKSUM;
 }
 
-int hex_format_of(const uint8_t *head, unsigned n, int *problem,
-                  int *looked_like) {
-  *problem = HEX_OK;
-  *looked_like = HEX_NONE;
-  int format;
-  unsigned i, least;  // the first digit; the digits of the shortest record
-  if (n >= 1 && head[0] == ':') {
+// What a text editor on Windows writes at the start of a UTF-8 file.
+static const uint8_t byte_order_mark[3] = {0xEF, 0xBB, 0xBF};
+
+int hex_format_of(const uint8_t *head, unsigned n, unsigned *text) {
+  unsigned i = 0;
+  if (n >= sizeof byte_order_mark &&
+      memcmp(head, byte_order_mark, sizeof byte_order_mark) == 0)
+    i = sizeof byte_order_mark;
+  *text = i;
+  while (i < n && (is_blank(head[i]) || is_line_end(head[i])))
+    i++;
+  int format = HEX_NONE;
+  if (i < n && head[i] == ':') {
     format = HEX_INTEL;
-    i = 1;
-    least = 2 * 5;
-  } else if (n >= 2 && head[0] == 'S' && head[1] >= '0' && head[1] <= '9') {
+    i++;
+  } else if (i + 1 < n && (head[i] | 0x20) == 's' && head[i + 1] >= '0' &&
+             head[i + 1] <= '9') {
     format = HEX_MOTOROLA;
-    i = 2;
-    least = 2 * 4;
-  } else {
-    return HEX_NONE;
+    i += 2;
   }
-  uint8_t record[HEX_RECORD_MAX];
   unsigned digits = 0;
-  for (; i < n && head[i] != '\r' && head[i] != '\n'; i++, digits++) {
-    int d = hex_digit(head[i]);
-    if (d < 0)
-      return HEX_NONE;
-    if (digits < 2 * HEX_RECORD_MAX) {
-      uint8_t *b = &record[digits / 2];
-      *b = digits % 2 ? (uint8_t)(*b << 4 | d) : (uint8_t)d;
-    }
-  }
-  if (digits < least)
-    return HEX_NONE;
-  int p = HEX_OK;
-  if (digits > 2 * HEX_RECORD_MAX)
-    p = HEX_TOO_LONG;
-  else if (digits % 2)
-    p = HEX_ODD_DIGITS;
-  else
-    p = check_frame(format, record, digits / 2);
-  if (p == HEX_OK)
-    return format;
-  *problem = p;
-  *looked_like = format;
-  return HEX_NONE;
+  for (; i < n && hex_digit(head[i]) >= 0; i++)
+    digits++;
+  while (i < n && is_blank(head[i]))
+    i++;
+  return digits >= 2 && (i == n || is_line_end(head[i])) ? format : HEX_NONE;
 }
 
-void hex_start(struct hex_reader *r, int format, uint8_t *image,
-               uint32_t size) {
+void hex_start(struct hex_reader *r, int format, uint8_t *image, uint32_t size,
+               uint32_t alias) {
   memset(r, 0, sizeof *r);
   r->format = format;
   r->image = image;
+  r->alias = alias;
   r->size = size < (uint32_t)HEX_IMAGE_MAX ? size : (uint32_t)HEX_IMAGE_MAX;
   r->line = 1;
   r->state = AT_LINE_START;
@@ -152,15 +148,22 @@ static int fail(struct hex_reader *r, int problem, uint32_t value) {
   return problem;
 }
 
+// The problems' values are the file's addresses, lowest and highest the
+// image's.
 static int store(struct hex_reader *r, uint32_t address, const uint8_t *data,
                  unsigned n) {
+  if (n && r->count == 0 && r->alias && address >= r->alias)
+    r->offset = r->alias;
   for (unsigned i = 0; i < n; i++) {
     uint32_t a = address + i;
+    if (a < r->offset)
+      return fail(r, HEX_MIXED, a);
+    a -= r->offset;
     if (a >= r->size)
-      return fail(r, HEX_PAST_IMAGE, a);
+      return fail(r, HEX_PAST_IMAGE, a + r->offset);
     uint8_t bit = (uint8_t)(1u << (a & 7));
     if (r->seen[a >> 3] & bit)
-      return fail(r, HEX_TWICE, a);
+      return fail(r, HEX_TWICE, a + r->offset);
     r->seen[a >> 3] |= bit;
     r->image[a] = data[i];
     if (r->count == 0 || a < r->lowest)
@@ -211,6 +214,7 @@ static int motorola_record(struct hex_reader *r) {
     address = address << 8 | r->record[i];
   if (data && (t->kind == S_COUNT || t->kind == S_END))
     return fail(r, HEX_TYPE_LENGTH, 0);
+  r->counted = t->kind == S_COUNT;
   switch (t->kind) {
     case S_DATA:
       r->data_records++;
@@ -239,15 +243,16 @@ static int end_record(struct hex_reader *r) {
 }
 
 static void record_char(struct hex_reader *r, uint8_t c) {
-  int line_end = c == '\r' || c == '\n';
+  int line_end = is_line_end(c);
   switch (r->state) {
     case AT_LINE_START:
       if (line_end) {
         r->line++;
+      } else if (is_blank(c)) {
+        // passed over
       } else if (r->ended) {
-        if (c != ' ' && c != '\t' && c != 0x1A)
-          fail(r, HEX_AFTER_END, 0);
-      } else if (c == (r->format == HEX_INTEL ? ':' : 'S')) {
+        fail(r, HEX_AFTER_END, 0);
+      } else if (r->format == HEX_INTEL ? c == ':' : (c | 0x20) == 's') {
         r->state = r->format == HEX_INTEL ? IN_DIGITS : AT_TYPE;
         r->length = 0;
         r->nibble = -1;
@@ -263,7 +268,8 @@ static void record_char(struct hex_reader *r, uint8_t c) {
         fail(r, HEX_NOT_RECORD, 0);
       }
       break;
-    case IN_DIGITS: {
+    case IN_DIGITS:
+    case AFTER_DIGITS: {
       if (line_end) {
         if (end_record(r) == HEX_OK) {
           r->line++;
@@ -271,8 +277,12 @@ static void record_char(struct hex_reader *r, uint8_t c) {
         }
         break;
       }
+      if (is_blank(c)) {
+        r->state = AFTER_DIGITS;
+        break;
+      }
       int d = hex_digit(c);
-      if (d < 0) {
+      if (d < 0 || r->state == AFTER_DIGITS) {
         fail(r, HEX_NOT_DIGIT, 0);
       } else if (r->nibble < 0) {
         r->nibble = d;
@@ -304,11 +314,12 @@ int hex_feed(struct hex_reader *r, const uint8_t *text, unsigned n) {
 int hex_finish(struct hex_reader *r) {
   if (r->problem != HEX_OK)
     return r->problem;
-  if (r->state == IN_DIGITS && end_record(r) != HEX_OK)
+  if ((r->state == IN_DIGITS || r->state == AFTER_DIGITS) &&
+      end_record(r) != HEX_OK)
     return r->problem;
   if (r->state == AT_TYPE)
     return fail(r, HEX_NOT_RECORD, 0);
-  if (!r->ended) {
+  if (!r->ended && !r->counted) {
     r->line = r->record_line;
     return fail(r, HEX_NO_END, 0);
   }

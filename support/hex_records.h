@@ -27,6 +27,7 @@ enum hex_problem {
   HEX_AFTER_END,       // a record after the end record
   HEX_NO_END,          // the file ends without an end record
   HEX_COUNT,           // value: an S5/S6 record count that differs
+  HEX_MIXED,           // value: an address below the alias (hex_start)
   HEX_PROBLEMS
 };
 
@@ -38,7 +39,7 @@ enum { HEX_IMAGE_MAX = 16384 };
 // byte itself, and for Intel HEX the address and type bytes.
 enum { HEX_RECORD_MAX = 1 + 2 + 1 + 255 + 1 };
 
-// The head of a file that hex_format_of needs: the longest record line
+// The head of a file that hex_format_of looks at: the longest record line
 // and its line end.
 enum { HEX_HEAD = 1 + 2 * HEX_RECORD_MAX + 2 };
 
@@ -46,6 +47,8 @@ struct hex_reader {
   int format;
   uint8_t *image;
   uint32_t size;
+  uint32_t alias;   // hex_start
+  uint32_t offset;  // 0, or the alias when the data lie there
   // Where the reading is: the line (from 1), the state within it, the
   // bytes of the record so far and a digit waiting for its pair.
   uint32_t line;
@@ -58,6 +61,7 @@ struct hex_reader {
   uint8_t record[HEX_RECORD_MAX];
   uint32_t base;  // Intel HEX: segment or linear base address
   int ended;      // the end record was read
+  int counted;    // the last record was an S5/S6 count, and it matched
   // What was read: data bytes, data records, the lowest and highest
   // address written.
   uint32_t count;
@@ -71,27 +75,31 @@ struct hex_reader {
   uint8_t seen[HEX_IMAGE_MAX / 8];  // the addresses written so far
 };
 
-// What the head of a file is, from its first line (the first HEX_HEAD
-// bytes of the file in head[0] to head[n - 1], all of it when shorter):
-// HEX_INTEL or HEX_MOTOROLA when that line is a whole record of the format, its
-// byte count and checksum right; HEX_NONE otherwise. For a first line that
-// looks like a record (the start character, then only hexadecimal digits up to
-// the line end, as many as the shortest record has) but is none, *problem says
-// what is wrong and *looked_like the format; else *problem is HEX_OK.
-int hex_format_of(const uint8_t *head, unsigned n, int *problem,
-                  int *looked_like);
+// What a file is, from its head (its first HEX_HEAD bytes in head[0] to
+// head[n - 1], all of it when shorter): HEX_INTEL or HEX_MOTOROLA when its
+// first line that is not blank starts as a record of the format does (":",
+// or "S" or "s" and a digit), then holds hexadecimal digits alone, at least
+// a pair, up to blanks and its line end; HEX_NONE otherwise. *text is where
+// the text begins: after a UTF-8 byte-order mark, at 0 without one.
+int hex_format_of(const uint8_t *head, unsigned n, unsigned *text);
 
 // Starts reading a file of the format into the image, which the caller
-// has filled with its fill byte.
-void hex_start(struct hex_reader *r, int format, uint8_t *image, uint32_t size);
+// has filled with its fill byte. alias (0: none) is an address where a
+// toolchain keeps this memory in its own address space: when the file's
+// first data lie there or above, all its data are taken from there as
+// address 0, and data below it are refused.
+void hex_start(struct hex_reader *r, int format, uint8_t *image, uint32_t size,
+               uint32_t alias);
 // The next n bytes of the file; returns the problem (HEX_OK: go on). Once
 // a problem was found, the rest is not read.
 int hex_feed(struct hex_reader *r, const uint8_t *text, unsigned n);
 // The end of the file; returns the problem, HEX_OK when the file was whole.
 int hex_finish(struct hex_reader *r);
 
-// How a problem is told: a printf format with at most one %lx (the value,
-// as unsigned long).
+// How a problem is told: a printf format of at most two conversions, the
+// value and the reader's offset, both as unsigned long.
 const char *hex_problem_text(int problem);
+// "Intel HEX" or "S-record", as a file of the format is called.
+const char *hex_format_name(int format);
 
 #endif

@@ -1,9 +1,9 @@
 // An image file into a memory image. The file's head decides how it is
-// read: records when its first line is a whole Intel HEX or S-record
-// record, its raw bytes otherwise, exactly as a raw image always was read.
-// A records file that is wrong anywhere is refused as a whole, naming the
-// line; a raw file whose first line looks like a record but is none is
-// still read raw, and the user is told so.
+// read: records when its first line that is not blank starts as an Intel
+// HEX or S-record record does, its raw bytes otherwise, exactly as a raw
+// image always was read. A records file that is wrong anywhere is refused
+// as a whole, naming the line; a raw file that is text all through is
+// still read raw, and the user is told that it held no records.
 #include "support/image_read.h"
 
 #include <stdint.h>
@@ -11,20 +11,28 @@
 
 #include "support/hex_records.h"
 
-static const char *const format_names[] = {"", "Intel HEX", "S-record"};
-static const char *const record_names[] = {"", "an Intel HEX record",
-                                           "an S-record"};
-
 // Static, not on the stack: its map of the addresses given takes 2 KB, and
 // the 16-bit build's stack is 8 KB.
 static struct hex_reader reader;
 
+// Printable ASCII and the control characters of a text file (tab, line
+// ends, the DOS end-of-file mark).
+static bool is_text(const uint8_t *b, size_t n) {
+  for (size_t i = 0; i < n; i++)
+    if ((b[i] < ' ' || b[i] > '~') && b[i] != '\t' && b[i] != '\n' &&
+        b[i] != '\r' && b[i] != 0x1A)
+      return false;
+  return true;
+}
+
 static void read_raw(FILE *f, const char *name, uint8_t *buf, unsigned len,
-                     const uint8_t *head, size_t got) {
+                     const uint8_t *head, size_t got, unsigned text) {
   size_t n = got < len ? got : len;
   memcpy(buf, head, n);
   if (got == HEX_HEAD && len > got)
     n += fread(buf + n, 1, len - n, f);
+  if (n > text && is_text(buf + text, n - text))
+    printf("The file is text, but holds no records: read as raw binary\n");
   // "Readed", as both programs have always printed the line (so "Writed"
   // for a save).
   printf("Readed %d bytes of data\n", (int)n);
@@ -35,9 +43,10 @@ static void read_raw(FILE *f, const char *name, uint8_t *buf, unsigned len,
 }
 
 static void read_records(FILE *f, const char *name, int format, uint8_t *buf,
-                         unsigned len, int fill, uint8_t *head, size_t got) {
-  hex_start(&reader, format, buf, len);
-  int p = hex_feed(&reader, head, (unsigned)got);
+                         unsigned len, int fill, uint32_t alias, uint8_t *head,
+                         size_t got, unsigned text) {
+  hex_start(&reader, format, buf, len, alias);
+  int p = hex_feed(&reader, head + text, (unsigned)(got - text));
   while (p == HEX_OK && got == HEX_HEAD) {
     got = fread(head, 1, HEX_HEAD, f);
     p = hex_feed(&reader, head, (unsigned)got);
@@ -49,33 +58,41 @@ static void read_records(FILE *f, const char *name, int format, uint8_t *buf,
   }
   if (p == HEX_OK)
     p = hex_finish(&reader);
+  const char *format_name = hex_format_name(format);
   if (p != HEX_OK) {
     memset(buf, fill & 0xFF, len);
-    printf("Error in %s file (%s), line %lu: ", format_names[format], name,
+    printf("Error in %s file (%s), line %lu: ", format_name, name,
            (unsigned long)reader.problem_line);
-    printf(hex_problem_text(p), (unsigned long)reader.value);
+    printf(hex_problem_text(p), (unsigned long)reader.value,
+           (unsigned long)reader.offset);
     printf("!\n");
     return;
   }
-  if (reader.count)
-    printf("%s file: data from %04lx to %04lx\n", format_names[format],
-           (unsigned long)reader.lowest, (unsigned long)reader.highest);
+  if (!reader.count)
+    printf("%s file: no data\n", format_name);
   else
-    printf("%s file: no data\n", format_names[format]);
+    say_records(format, reader.lowest, reader.highest, reader.offset);
   printf("Readed %d bytes of data\n", (int)reader.count);
 }
 
-void read_image(FILE *f, const char *name, void *buf, unsigned len, int fill) {
+void say_records(int format, unsigned long lowest, unsigned long highest,
+                 unsigned long offset) {
+  printf("%s file: data from %04lx to %04lx", hex_format_name(format), lowest,
+         highest);
+  if (offset)
+    printf(", at %lx to %lx in the file", lowest + offset, highest + offset);
+  printf("\n");
+}
+
+void read_image(FILE *f, const char *name, void *buf, unsigned len, int fill,
+                unsigned long alias) {
   uint8_t head[HEX_HEAD];
   size_t got = fread(head, 1, sizeof head, f);
-  int problem, looked_like;
-  int format = hex_format_of(head, (unsigned)got, &problem, &looked_like);
-  if (format != HEX_NONE && !ferror(f)) {
-    read_records(f, name, format, (uint8_t *)buf, len, fill, head, got);
-    return;
-  }
-  if (problem != HEX_OK)
-    printf("Line 1 is not %s (%s): read as raw binary\n",
-           record_names[looked_like], hex_problem_text(problem));
-  read_raw(f, name, (uint8_t *)buf, len, head, got);
+  unsigned text;
+  int format = hex_format_of(head, (unsigned)got, &text);
+  if (format != HEX_NONE && !ferror(f))
+    read_records(f, name, format, (uint8_t *)buf, len, fill, (uint32_t)alias,
+                 head, got, text);
+  else
+    read_raw(f, name, (uint8_t *)buf, len, head, got, text);
 }

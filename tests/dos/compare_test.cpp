@@ -2,8 +2,9 @@
 // host build with the same keys: by the 16-bit build in DOSBox, and by the
 // 16-bit and the 32-bit build on the emulated DOS machine. The same screens
 // (CR LF taken as LF), none with a line over 79 columns, exit status and
-// files, and on the emulated machine the same messages (of the program,
-// the virtual card and the chip) and port trace.
+// files (the text files the programs write with CR LF where the host's
+// have LF), and on the emulated machine the same messages (of the
+// program, the virtual card and the chip) and port trace.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -96,7 +97,14 @@ TEST_P(DosSession, SameAsTheHostBuild) {
       ADD_FAILURE() << f.first << " is missing in the " << c.bits << "-bit run";
       continue;
     }
-    EXPECT_TRUE(d->second == f.second) << f.first << " differs";
+    bool text = s.text_files.count(f.first) != 0;
+    std::string want;
+    for (char ch : f.second) {
+      if (text && ch == '\n')
+        want += '\r';
+      want += ch;
+    }
+    EXPECT_TRUE(d->second == want) << f.first << " differs";
   }
 }
 

@@ -141,6 +141,12 @@ bool parse_session(const std::string &name, const std::string &text,
         plan->null_input = true;
       else
         why = "input takes nul";
+    } else if (key == "text") {
+      std::string file;
+      if (words >> file)
+        plan->text_files.insert(file);
+      else
+        why = "text takes a file name";
     } else if (key == "keys") {
       unescape(line.substr(line.find("keys") + 4), &plan->keys, &why);
     } else {

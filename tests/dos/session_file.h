@@ -10,6 +10,8 @@
 //   file NAME pattern SIZE SEED   (SIZE bytes of every value, by SEED)
 //   file NAME text "..."   (C escapes, as in keys)
 //   file NAME firmware FILE   (a test program of tests/firmware's build)
+//   text NAME              (a file the programs write as text: its lines
+//                           end in CR LF on DOS, in LF on the host)
 //   keys "2\r" "\r"        (C escapes: \r \n \b \e \t \\ \" \xHH)
 //   input nul              (no keys: standard input NUL on DOS, /dev/null
 //                           on Linux)
@@ -18,6 +20,7 @@
 #define TESTS_DOS_SESSION_FILE_H
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,7 @@ struct session_plan {
   std::vector<std::string> machines;
   std::map<std::string, std::string> env;
   std::map<std::string, std::string> files;
+  std::set<std::string> text_files;
   std::string keys;
   bool null_input = false;  // input nul
   // A firmware file is not there: SDCC or avr-gcc is not installed.

@@ -28,6 +28,7 @@ int g_take_after = 0;  // port writes until the socket is taken; 0: never
 bool g_taken = false, g_taking = false;
 bool g_code_page = false;  // plat_code_page_names
 int g_exit_status = 0;
+bool g_dos_lines = false;
 
 }  // namespace
 
@@ -46,9 +47,11 @@ void reset() {
   g_take_after = 0;
   g_taken = false;
   g_code_page = false;
+  g_dos_lines = false;
 }
 
 void take_socket_after(int writes) { g_take_after = writes; }
+void end_lines_as_dos(bool dos) { g_dos_lines = dos; }
 void set_code_page_names(bool on) { g_code_page = on; }
 
 void reset_to_idle() {
@@ -208,3 +211,5 @@ bool plat_socket_taken(void) { return g_taken; }
 // The host build's level codes.
 enum plat_sum plat_level_sum(void) { return PLAT_SUM_ROUNDED; }
 bool plat_code_page_names(void) { return g_code_page; }
+
+const char *plat_line_end(void) { return fake::g_dos_lines ? "\r\n" : "\n"; }

@@ -73,6 +73,10 @@ void take_socket_after(int writes);
 // the host build does (32 to 126 only, the default).
 void set_code_page_names(bool on);
 
+// Text lines ended as DOS ends them (CR LF), not as Linux does (LF), until
+// reset().
+void end_lines_as_dos(bool dos);
+
 int clears();      // con_cleared calls
 int flushes();     // con_flush calls
 bool break_off();  // between break_disable and break_restore

@@ -2,10 +2,11 @@
 // have (avrprog's flash and EEPROM, mcsprog's flash at the three ranges of
 // its 16 KB image), then saved again. A raw load gives the file's first
 // bytes, the fill byte after them up to the image size and nothing beyond
-// it; a records file (its first line a whole Intel HEX or S-record record)
+// it; a records file (its first line that is not blank starts as a record)
 // is refused with the image blank or sets no more bytes than it counts,
 // and nothing beyond the image; a save gives a file of exactly the image,
-// and no other file.
+// or, onto a file that held records, records that load to exactly the
+// image, and no other file.
 #include "support/buffer_files.h"
 
 #include <stdio.h>
@@ -50,6 +51,12 @@ std::string count_line(const std::string &out, const char *verb) {
   return out.substr(at, out.find('\n', at) - at);
 }
 
+int format_of(const std::string &file) {
+  size_t head = file.size() < HEX_HEAD ? file.size() : HEX_HEAD;
+  unsigned text;
+  return hex_format_of((const uint8_t *)file.data(), (unsigned)head, &text);
+}
+
 void load_and_save(const image_case &c, const std::string &file) {
   size_t total = GUARD + c.buffer + GUARD;
   std::unique_ptr<uint8_t[]> mem(new uint8_t[total]);
@@ -65,14 +72,11 @@ void load_and_save(const image_case &c, const std::string &file) {
   {
     fuzz::captured_stdout capture;
     FUZZ_CHECK(fake::run([&] {
-                 read_file_to_buf(PROMPT, name, image, c.len, FILL);
+                 read_file_to_buf(PROMPT, name, image, c.len, FILL, 0);
                }) == -1);
     out = capture.text();
   }
-  int problem, looked_like;
-  size_t head = file.size() < HEX_HEAD ? file.size() : HEX_HEAD;
-  if (hex_format_of((const uint8_t *)file.data(), (unsigned)head, &problem,
-                    &looked_like) != HEX_NONE) {
+  if (format_of(file) != HEX_NONE) {
     // Records: refused with the image blank, or as many bytes set as the
     // count says at most (a record may give a byte equal to the fill).
     size_t set = 0;
@@ -102,6 +106,11 @@ void load_and_save(const image_case &c, const std::string &file) {
                       "byte " + std::to_string((long)i - (long)GUARD));
   FUZZ_CHECK(strcmp(name, "image.bin") == 0);
 
+  // The last case's save, when there was one, is the file saved onto.
+  bool records = false;
+  for (const auto &f : fuzz::sandbox_files())
+    records |= f.first == "saved.bin" &&
+               format_of(fuzz::sandbox_get("saved.bin")) != HEX_NONE;
   set_file_name(name, "saved.bin");
   fake::set_keys("\r");
   {
@@ -114,8 +123,23 @@ void load_and_save(const image_case &c, const std::string &file) {
   FUZZ_CHECK(count_line(out, "Writed") ==
              "Writed " + std::to_string(c.len) + " bytes of data");
   std::string saved = fuzz::sandbox_get("saved.bin");
-  FUZZ_CHECK(saved.size() == c.len);
-  FUZZ_CHECK(memcmp(saved.data(), image, c.len) == 0);
+  if (records) {
+    std::unique_ptr<uint8_t[]> back(new uint8_t[c.len]);
+    fake::set_keys("\r");
+    {
+      fuzz::captured_stdout capture;
+      FUZZ_CHECK(fake::run([&] {
+                   read_file_to_buf(PROMPT, name, back.get(), c.len, FILL, 0);
+                 }) == -1);
+      out = capture.text();
+    }
+    FUZZ_CHECK(count_line(out, "Readed") ==
+               "Readed " + std::to_string(c.len) + " bytes of data");
+    FUZZ_CHECK(memcmp(back.get(), image, c.len) == 0);
+  } else {
+    FUZZ_CHECK(saved.size() == c.len);
+    FUZZ_CHECK(memcmp(saved.data(), image, c.len) == 0);
+  }
   // The save's new file was put in the old one's place: none is left.
   for (const auto &f : fuzz::sandbox_files())
     FUZZ_CHECK_SAYS(f.first == "image.bin" || f.first == "saved.bin", f.first);

@@ -37,10 +37,11 @@ std::string written() { return "Writed 8192 bytes of data"; }
 std::string kept() { return "The file flash90.bin is left as it was"; }
 std::string write_error() { return "Error writing file (flash90.bin)!"; }
 
-// The save's DOS calls in turn: 3Dh, 44h, 3Eh (what the name is), 3Dh, 3Eh
-// (may it be written), 5Bh (the new copy), 40h twice, 3Eh (its close),
-// 43h (the attributes), 56h (the old file aside), 56h (the copy in its
-// place), 43h, 41h (the old file away).
+// The save's DOS calls in turn: 3Dh, 44h, 3Eh (what the name is), 3Dh, 44h,
+// 3Fh, 3Eh (whether the file holds records), 3Dh, 44h, 3Eh (what the name
+// is), 3Dh, 3Eh (may it be written), 5Bh (the new copy), 40h twice, 3Eh
+// (its close), 43h (the attributes), 56h (the old file aside), 56h (the
+// copy in its place), 43h, 41h (the old file away).
 std::vector<save_case> save_cases() {
   const std::string user = kUserFile;
   return {
@@ -82,7 +83,7 @@ std::vector<save_case> save_cases() {
        {}},
       {"fail_close_copy",
        "the new copy's close fails",
-       {{"DOSMACHINE_FAIL", "3E:3"}},
+       {{"DOSMACHINE_FAIL", "3E:5"}},
        {write_error(), kept()},
        {"Writed"},
        false,

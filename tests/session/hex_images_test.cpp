@@ -4,10 +4,15 @@
 // chip erased, programmed and verified on the default settings. The
 // AT89C5x's code taken out of the chip file runs in uCsim (s51) and greets
 // on its serial port; the AT90S8515's flash and EEPROM equal the binary
-// avr-objcopy makes of the same program. Broken files made from the same
-// output are refused and leave the image blank.
+// avr-objcopy makes of the same program. The same flash as other tools and
+// editors write records gives the same image; a save onto a records file
+// or name writes records that give it again, and srecord's tools read.
+// Broken files made from the same output are refused and leave the image
+// blank.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <sstream>
 #include <string>
@@ -20,6 +25,7 @@ namespace {
 
 using keys::bs;
 using keys::cmd;
+using keys::file_cmd;
 
 // ./test installs SDCC and avr-gcc and so needs the test programs; a build
 // without them skips these tests.
@@ -91,7 +97,7 @@ std::string chip_code(const std::string &chip_file, size_t bytes) {
 
 // Load (the offered name taken back), erase, program, verify.
 std::string mcs_keys(const std::string &file) {
-  return "2" + bs(11) + file + "\r\r" + cmd('E') + cmd('P') + cmd('V') + "q";
+  return file_cmd('2', 11, file) + cmd('E') + cmd('P') + cmd('V') + "q";
 }
 
 struct greeting_case {
@@ -149,9 +155,10 @@ TEST(HexImages, TheAt89c55ProgramIsRefusedByTheAt89c52Range) {
   int high = first_line_at_2800(ihx);
   ASSERT_GT(high, 0);
   session::folder_result o = session::run_in_folder(
-      MCSPROG_BIN, {.args = {"-s"},
-                    .keys = "2" + bs(11) + "g.ihx\r\r3" + bs(5) + "saved\r\rq",
-                    .files = {{"g.ihx", ihx}}});
+      MCSPROG_BIN,
+      {.args = {"-s"},
+       .keys = file_cmd('2', 11, "g.ihx") + file_cmd('3', 5, "saved") + "q",
+       .files = {{"g.ihx", ihx}}});
   EXPECT_NE(o.r.out.find("Error in Intel HEX file (g.ihx), line " +
                          std::to_string(high) +
                          ": data at 2800, past the end of the image!\n"),
@@ -176,9 +183,9 @@ TEST(HexImages, AvrGccFilesGiveTheChipTheToolchainsBinary) {
               eeprom_bin = firmware("eeprom.bin");
   // The flash from Intel HEX, verified; from S-records, verified against
   // the same chip; the EEPROM from Intel HEX.
-  std::string keys = "2" + bs(11) + "flash.hex\r\r" + cmd('E') + cmd('P') +
-                     cmd('V') + "2" + bs(9) + "flash.srec\r\r" + cmd('V') +
-                     "4" + bs(12) + "eeprom.hex\r\r" + cmd('F') + cmd('U') +
+  std::string keys = file_cmd('2', 11, "flash.hex") + cmd('E') + cmd('P') +
+                     cmd('V') + file_cmd('2', 9, "flash.srec") + cmd('V') +
+                     file_cmd('4', 12, "eeprom.hex") + cmd('F') + cmd('U') +
                      "q";
   session::folder_result o = session::run_in_folder(
       AVRPROG_BIN, {.keys = keys,
@@ -211,27 +218,131 @@ TEST(HexImages, AvrGccFilesGiveTheChipTheToolchainsBinary) {
   session::remove_tree(o.dir);
 }
 
-// The files avr-objcopy writes without --change-section-lma, or without
-// -R .eeprom, put the EEPROM at 810000h, where avr-gcc keeps it: no image
-// of avrprog reaches there.
-TEST(HexImages, TheEepromWhereAvrGccKeepsItIsRefused) {
+// The EEPROM as avr-objcopy writes it unless told otherwise, at 810000h
+// where avr-gcc keeps it: taken from there as EEPROM address 0, and said;
+// programmed and verified, the chip holds avr-objcopy's binary of it. The
+// flash keeps its addresses: avr-objcopy's file of both is refused there.
+TEST(HexImages, TheEepromWhereAvrGccKeepsItIsTakenFromZero) {
   if (!have_firmware())
     GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  std::string eeprom_bin = firmware("eeprom.bin");
+  char range[64];
+  snprintf(range, sizeof range,
+           "data from 0000 to %04zx, at 810000 to %zx in the file\n",
+           eeprom_bin.size() - 1, 0x810000 + eeprom_bin.size() - 1);
+  for (const char *file : {"eeprom810.hex", "eeprom810.srec"}) {
+    session::folder_result o = session::run_in_folder(
+        AVRPROG_BIN, {.keys = file_cmd('4', 12, file) + cmd('F') + cmd('U') +
+                              file_cmd('2', 11, "whole.hex") + "q",
+                      .files = {{file, firmware(file)},
+                                {"whole.hex", firmware("whole.hex")}},
+                      .chip_file = "chip"});
+    EXPECT_NE(o.r.out.find(range), std::string::npos) << file << o.r.out;
+    EXPECT_NE(o.r.out.find("Readed " + std::to_string(eeprom_bin.size()) +
+                           " bytes of data\n"),
+              std::string::npos);
+    EXPECT_NE(o.r.out.find("Errors: 0\n"), std::string::npos);
+    std::string chip = o.file("chip");
+    size_t header = chip.find('\n') + 1;
+    ASSERT_EQ(chip.size(), header + 8192 + 512 + 2);
+    EXPECT_TRUE(chip.substr(header + 8192, 512) == as_chip(eeprom_bin, 512))
+        << file;
+    EXPECT_NE(o.r.out.find("Error in Intel HEX file (whole.hex), line "),
+              std::string::npos);
+    EXPECT_NE(o.r.out.find("data at 810000, past the end of the image!\n",
+                           o.r.out.find("(whole.hex)")),
+              std::string::npos);
+    session::remove_tree(o.dir);
+  }
+}
+
+// tests/firmware/records: the chaser's flash as the tools and editors
+// write records, each loaded by avrprog and saved raw: avr-objcopy's
+// binary of it, and the load's lines.
+TEST(HexImages, RecordsAsToolsAndEditorsWriteThemLoad) {
+  if (!have_firmware())
+    GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  const std::string flash_bin = firmware("flash.bin");
+  char range[32];
+  snprintf(range, sizeof range, "data from 0000 to %04zx\n",
+           flash_bin.size() - 1);
+  const char *const files[] = {
+      "objcopy.hex",  "srec_cat.hex", "srec_cat.s19",    "srec_cat.s28",
+      "srec_cat.s37", "crlf.hex",     "bom.hex",         "bom.s19",
+      "lower.s19",    "lower.hex",    "blank_lines.hex", "blanks.hex",
+      "tabs.hex",     "blanks.s19"};
+  for (const char *name : files) {
+    std::string file = firmware(std::string("records/") + name);
+    ASSERT_FALSE(file.empty()) << name;
+    session::folder_result o = session::run_in_folder(
+        AVRPROG_BIN,
+        {.args = {"-s"},
+         .keys = file_cmd('2', 11, name) + file_cmd('3', 40, "out.bin") + "q",
+         .files = {{name, file}}});
+    bool intel = strstr(name, ".hex") != nullptr;
+    EXPECT_NE(
+        o.r.out.find(std::string("Reading from disk...\n") +
+                     (intel ? "Intel HEX" : "S-record") + " file: " + range +
+                     "Readed " + std::to_string(flash_bin.size()) +
+                     " bytes of data\n"),
+        std::string::npos)
+        << name << "\n"
+        << o.r.out;
+    EXPECT_TRUE(o.file("out.bin") == as_chip(flash_bin, 8192)) << name;
+    session::remove_tree(o.dir);
+  }
+}
+
+// SDCC's output loaded and saved again under the name offered: the file
+// stays Intel HEX, which loads to the same image as before (and srec_cat
+// reads it to that image too); SDCC's packihx output gives it as well. A
+// save to a new records name writes records; every other name raw bytes.
+TEST(HexImages, ASaveOntoARecordsFileKeepsItRecords) {
+  if (!have_firmware())
+    GTEST_SKIP() << "SDCC or avr-gcc is missing";
+  std::string ihx = firmware("greeting52.ihx");
+  std::string packed = firmware("records/greeting52.hex");
   session::folder_result o = session::run_in_folder(
-      AVRPROG_BIN,
+      MCSPROG_BIN,
       {.args = {"-s"},
-       .keys = "4" + bs(12) + "eeprom810.hex\r\r2" + bs(11) + "whole.hex\r\rq",
-       .files = {{"eeprom810.hex", firmware("eeprom810.hex")},
-                 {"whole.hex", firmware("whole.hex")}}});
-  EXPECT_NE(o.r.out.find("Error in Intel HEX file (eeprom810.hex), line 2: "
-                         "data at 810000, past the end of the image!\n"),
+       .keys =
+           file_cmd('2', 11, "blink.ihx") + file_cmd('3', 40, "before.bin") +
+           file_cmd('2', 40, "blink.ihx") + file_cmd('3') + file_cmd('2') +
+           file_cmd('3', 40, "after.bin") + file_cmd('2', 40, "packed.hex") +
+           file_cmd('3', 40, "packed.bin") + file_cmd('3', 40, "NEW.S19") +
+           file_cmd('2') + file_cmd('3', 40, "s19.bin") + "q",
+       .files = {{"blink.ihx", ihx}, {"packed.hex", packed}}});
+  EXPECT_EQ(o.r.status, 0);
+  std::string before = o.file("before.bin");
+  ASSERT_EQ(before.size(), kCodeBytes52);
+  std::string saved = o.file("blink.ihx");
+  EXPECT_NE(saved, ihx);
+  EXPECT_EQ(saved.substr(0, 9), ":10000000");
+  EXPECT_NE(o.r.out.find("Writing to disk...\nIntel HEX file: data from 0000 "
+                         "to 1fff\nWrited 8192 bytes of data\n"),
             std::string::npos)
       << o.r.out;
-  EXPECT_NE(o.r.out.find("Error in Intel HEX file (whole.hex), line "),
+  EXPECT_NE(o.r.out.find("Intel HEX file: data from 0000 to 1fff\nReaded "
+                         "8192 bytes of data\n"),
             std::string::npos);
-  EXPECT_NE(o.r.out.find("data at 810000, past the end of the image!\n",
-                         o.r.out.find("(whole.hex)")),
-            std::string::npos);
+  EXPECT_TRUE(o.file("after.bin") == before);
+  EXPECT_TRUE(o.file("packed.bin") == before);
+  EXPECT_EQ(o.file("NEW.S19").substr(0, 12), "S0030000FC\nS");
+  EXPECT_TRUE(o.file("s19.bin") == before);
+  // srecord's own tools read both saves to the same image, without a
+  // warning.
+  std::string cmd = "cd '" + o.dir +
+                    "' && srec_cat blink.ihx -Intel -o ihx.bin -binary "
+                    "2>&1 && srec_cat NEW.S19 -o s19.srec.bin -binary 2>&1";
+  FILE *p = popen(cmd.c_str(), "r");
+  std::string said;
+  char line[256];
+  while (p && fgets(line, sizeof line, p))
+    said += line;
+  EXPECT_EQ(p ? pclose(p) : -1, 0) << said;
+  EXPECT_EQ(said, "");
+  EXPECT_TRUE(o.file("ihx.bin") == before);
+  EXPECT_TRUE(o.file("s19.srec.bin") == before);
   session::remove_tree(o.dir);
 }
 
@@ -294,21 +405,23 @@ TEST(HexImages, BrokenFilesAreRefusedAndLeaveTheImageBlank) {
       {"a binary image that begins with ':'", raw,
        "Readed " + std::to_string(raw.size()) + " bytes of data\n",
        as_chip(raw, kCodeBytes52)},
-      {"a first line that looks like a record but is none", raw_first,
-       "Line 1 is not an Intel HEX record (bad checksum): read as raw "
-       "binary\nReaded " +
-           std::to_string(raw_first.size()) + " bytes of data\n",
-       as_chip(raw_first, kCodeBytes52)},
+      {"a first line that is a record but for its checksum", raw_first,
+       "Error in Intel HEX file (f), line 1: bad checksum!\n", blank},
+      {"text but no records", "No records here.\r\n",
+       "The file is text, but holds no records: read as raw binary\n"
+       "Readed 18 bytes of data\n",
+       as_chip("No records here.\r\n", kCodeBytes52)},
   };
   for (const broken_case &c : cases) {
     // The image is made not blank first, then the file is loaded and the
     // image saved.
     session::folder_result o = session::run_in_folder(
-        MCSPROG_BIN, {.args = {"-s"},
-                      .keys = "2" + bs(11) + "full\r\r2" + bs(4) + "f\r\r3" +
-                              bs(1) + "saved\r\rq",
-                      .files = {{"full", std::string(kCodeBytes52, '\x5a')},
-                                {"f", c.file}}});
+        MCSPROG_BIN,
+        {.args = {"-s"},
+         .keys = file_cmd('2', 11, "full") + file_cmd('2', 4, "f") +
+                 file_cmd('3', 1, "saved") + "q",
+         .files = {{"full", std::string(kCodeBytes52, '\x5a')},
+                   {"f", c.file}}});
     EXPECT_NE(o.r.out.find("Reading from disk...\n" + c.shown),
               std::string::npos)
         << c.what << "\n"

@@ -63,7 +63,7 @@ class BufferFiles : public ::testing::Test {
   std::string load(std::vector<uint8_t> *image, const std::string &keys) {
     return run(keys, [&] {
       read_file_to_buf(kPrompt, name_, image->data(), (unsigned)image->size(),
-                       0xFF);
+                       0xFF, 0);
     });
   }
   std::string save(const std::vector<uint8_t> &image, const std::string &keys) {
@@ -131,7 +131,8 @@ struct records_case {
 
 // Records files put their bytes at their addresses and say what they are;
 // one that is wrong anywhere leaves only the fill byte and names the line.
-// A first line that looks like a record but is none is read raw, and that
+// Records come with a byte-order mark, blank lines and blanks around them,
+// in lower case. A file that is text but no records is read raw, and that
 // is said too.
 TEST_F(BufferFiles, RecordsFilesAndWhatTheLoadSays) {
   const records_case cases[] = {
@@ -174,8 +175,28 @@ TEST_F(BufferFiles, RecordsFilesAndWhatTheLoadSays) {
        false},
       {"looks.hex",
        ":0100000001FF\n:00000001FF\n",
-       "Line 1 is not an Intel HEX record (bad checksum): read as raw "
-       "binary\nReaded 26 bytes of data\n",
+       "Error in Intel HEX file (NAME), line 1: bad checksum!\n",
+       {},
+       false},
+      {"bom.hex",
+       "\xEF\xBB\xBF\r\n  :03001000010203E7\r\n:00000001FF\r\n",
+       "Intel HEX file: data from 0010 to 0012\nReaded 3 bytes of data\n",
+       {{0x10, 1}, {0x11, 2}, {0x12, 3}},
+       false},
+      {"blanks.hex",
+       ":03001000010203E7  \n:00000001FF\t \n  \x1A",
+       "Intel HEX file: data from 0010 to 0012\nReaded 3 bytes of data\n",
+       {{0x10, 1}, {0x11, 2}, {0x12, 3}},
+       false},
+      {"lower.s19",
+       "s00600004844521b\ns1050100ab004e\ns5030001fb\n",
+       "S-record file: data from 0100 to 0101\nReaded 2 bytes of data\n",
+       {{0x100, 0xAB}, {0x101, 0x00}},
+       false},
+      {"text.txt",
+       "\xEF\xBB\xBFThis is no image.\r\n:10 0000\t\x1A",
+       "The file is text, but holds no records: read as raw binary\n"
+       "Readed 32 bytes of data\n",
        {},
        true},
       {"colon.bin",
@@ -201,6 +222,83 @@ TEST_F(BufferFiles, RecordsFilesAndWhatTheLoadSays) {
     for (const auto &b : c.bytes)
       want[b.first] = (char)b.second;
     EXPECT_EQ(image_text(image), want) << c.file;
+  }
+}
+
+// avrprog's EEPROM where avr-gcc keeps it: taken from there as 0, and the
+// load says where the data lay in the file.
+TEST_F(BufferFiles, AnAliasMovesTheDataToZero) {
+  offer("eeprom.hex",
+        ":02000004008179\n:02000000AB0152\n:0201FE001234B9\n:00000001FF\n");
+  std::vector<uint8_t> image(512, 0x00);
+  std::string out = run(kEnter, [&] {
+    read_file_to_buf(kPrompt, name_, image.data(), 512, 0xFF, 0x810000);
+  });
+  EXPECT_EQ(out,
+            "\nReading from disk...\nIntel HEX file: data from 0000 to 01ff, "
+            "at 810000 to 8101ff in the file\nReaded 4 bytes of data\n");
+  std::string want(512, '\xFF');
+  want[0] = '\xAB';
+  want[1] = '\x01';
+  want[0x1FE] = '\x12';
+  want[0x1FF] = '\x34';
+  EXPECT_EQ(image_text(image), want);
+}
+
+struct save_case {
+  const char *name;
+  const char *old;  // nullptr: no file of the name
+  bool dos;         // lines ended as DOS ends them
+  const char *said;
+  const char *text;  // the file afterwards; nullptr: the raw image
+};
+
+// A save writes records where the name's file holds records or its name
+// says so, raw bytes elsewhere; records of the whole image, which read back
+// to the same image.
+TEST_F(BufferFiles, ASaveKeepsTheFormat) {
+  std::vector<uint8_t> image(32, 0xFF);
+  image[0] = 0x02;
+  image[0x1F] = 0x0D;
+  const char *intel =
+      ":1000000002FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFD\n"
+      ":10001000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0DE2\n"
+      ":00000001FF\n";
+  const char *motorola =
+      "S0030000FC\r\n"
+      "S113000002FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF9\r\n"
+      "S1130010FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF0DDE\r\n"
+      "S9030000FC\r\n";
+  const std::string intel_said =
+      "Intel HEX file: data from 0000 to 001f\nWrited 32 bytes of data\n";
+  const std::string motorola_said =
+      "S-record file: data from 0000 to 001f\nWrited 32 bytes of data\n";
+  const std::string raw_said = "Writed 32 bytes of data\n";
+  const save_case cases[] = {
+      {"new.hex", nullptr, false, intel_said.c_str(), intel},
+      {"NEW.S19", nullptr, true, motorola_said.c_str(), motorola},
+      {"blink.ihx", ":00000001FF\n", false, intel_said.c_str(), intel},
+      {"flash.bin", "S9030000FC\n", true, motorola_said.c_str(), motorola},
+      {"flash.mot", "\x02\x00\x06", true, motorola_said.c_str(), motorola},
+      {"flash90.bin", "\x02\x00\x06", false, raw_said.c_str(), nullptr},
+      {"text.bin", "Hello\n", false, raw_said.c_str(), nullptr},
+      {"flash90.bin", nullptr, true, raw_said.c_str(), nullptr},
+  };
+  for (const save_case &c : cases) {
+    unlink(path(c.name).c_str());
+    if (c.old)
+      write_file(path(c.name), c.old);
+    set_name(path(c.name));
+    fake::end_lines_as_dos(c.dos);
+    EXPECT_EQ(save(image, kEnter),
+              std::string("\nWriting to disk...\n") + c.said)
+        << c.name;
+    std::string text = read_file(path(c.name));
+    EXPECT_EQ(text, c.text ? c.text : image_text(image)) << c.name;
+    std::vector<uint8_t> back(32, 0x00);
+    load(&back, kEnter);
+    EXPECT_EQ(back, image) << c.name;
+    fake::end_lines_as_dos(false);
   }
 }
 

@@ -1,7 +1,7 @@
 // The record reader on small files made here, a table each: what a file's
-// first line makes of it, and what a whole file puts into the image or
-// which line it stops at, and why. Every file is also fed one byte at a
-// time, as the 16-bit build's small reads might split it.
+// head makes of it, and what a whole file puts into the image or which
+// line it stops at, and why. Every file is also fed one byte at a time, as
+// the 16-bit build's small reads might split it.
 #include "support/hex_records.h"
 
 #include <gtest/gtest.h>
@@ -63,10 +63,10 @@ struct read_result {
 };
 
 read_result read(int format, const std::string &text, uint32_t size,
-                 unsigned piece) {
+                 unsigned piece, uint32_t alias = 0) {
   std::vector<uint8_t> image(size, 0xFF);
   static hex_reader r;
-  hex_start(&r, format, image.data(), size);
+  hex_start(&r, format, image.data(), size, alias);
   int p = HEX_OK;
   for (size_t at = 0; at < text.size() && p == HEX_OK; at += piece) {
     size_t n = std::min<size_t>(piece, text.size() - at);
@@ -179,12 +179,29 @@ const std::vector<file_case> &file_cases() {
        {}},
       {"a character that is no digit",
        HEX_INTEL,
-       intel(0, 0, {1}) + " \n" + kEnd,
+       intel(0, 0, {1}) + "\n:01000100G2FC\n" + kEnd,
        512,
        HEX_NOT_DIGIT,
-       1,
+       2,
        0,
        {}},
+      {"a blank inside a record",
+       HEX_INTEL,
+       intel(0, 0, {1}) + "\n:0100010 002FC\n" + kEnd,
+       512,
+       HEX_NOT_DIGIT,
+       2,
+       0,
+       {}},
+      {"blanks and tabs before and after each record, 1Ah after the last",
+       HEX_INTEL,
+       "\r\n \t\r\n  " + intel(0, 0, {1}) + "  \r\n\t" + intel(0, 1, {2}) +
+           "\t\n" + kEnd + "\x1A",
+       512,
+       HEX_OK,
+       0,
+       0,
+       {{0, 1}, {1, 2}}},
       {"a line that is no record",
        HEX_INTEL,
        intel(0, 0, {1}) + "\n" + srec(1, 0, {1}) + "\n" + kEnd,
@@ -356,6 +373,55 @@ const std::vector<file_case> &file_cases() {
        1,
        0,
        {}},
+      {"lower case, s and digits",
+       HEX_MOTOROLA,
+       "s1040010ab40  \ns9030000fc\n",
+       512,
+       HEX_OK,
+       0,
+       0,
+       {{0x10, 0xAB}}},
+      {"whole at an S5 count, without an end record",
+       HEX_MOTOROLA,
+       srec(0, 0, {'h'}) + "\n" + srec(1, 0, {1}) + "\n" + srec(2, 1, {2}) +
+           "\n" + srec(5, 2, {}) + "\n\n",
+       512,
+       HEX_OK,
+       0,
+       0,
+       {{0, 1}, {1, 2}}},
+      {"whole at an S6 count",
+       HEX_MOTOROLA,
+       srec(3, 0, {1}) + "\n" + srec(6, 1, {}),
+       512,
+       HEX_OK,
+       0,
+       0,
+       {{0, 1}}},
+      {"data after the count, then no end",
+       HEX_MOTOROLA,
+       srec(1, 0, {1}) + "\n" + srec(5, 1, {}) + "\n" + srec(1, 1, {2}) + "\n",
+       512,
+       HEX_NO_END,
+       3,
+       0,
+       {}},
+      {"a count that is not the data's, without an end",
+       HEX_MOTOROLA,
+       srec(1, 0, {1}) + "\n" + srec(1, 1, {2}) + "\n" + srec(5, 1, {}) + "\n",
+       512,
+       HEX_COUNT,
+       3,
+       1,
+       {}},
+      {"an S5 count ends no Intel HEX",
+       HEX_INTEL,
+       intel(0, 0, {1}) + "\n" + srec(5, 1, {}) + "\n",
+       512,
+       HEX_NOT_RECORD,
+       2,
+       0,
+       {}},
   };
   return cases;
 }
@@ -392,48 +458,99 @@ struct head_case {
   const char *what;
   std::string head;
   int format;
-  int problem;
-  int looked_like;
+  unsigned text;  // where the text begins
 };
 
-TEST(HexRecords, TheFirstLineDecidesTheFormat) {
-  const std::string long_line = ":" + std::string(HEX_HEAD - 1, '0');
+// A file is records when its first line that is not blank starts as a
+// record does and holds hexadecimal digits alone up to its end; whether the
+// record is right is the reader's affair. Anything else is raw: binary
+// images that begin with ':' or "S1" stay loadable.
+TEST(HexRecords, TheFirstLineThatIsNotBlankDecidesTheFormat) {
+  const std::string bom = "\xEF\xBB\xBF";
   const head_case cases[] = {
-      {"an end record alone", kEnd, HEX_INTEL, HEX_OK, HEX_NONE},
+      {"an end record alone", kEnd, HEX_INTEL, 0},
       {"a data record, then anything", intel(0, 0, {1}) + "\r\n\x01\x02",
-       HEX_INTEL, HEX_OK, HEX_NONE},
-      {"an S0 header", srec(0, 0, {'a'}) + "\n", HEX_MOTOROLA, HEX_OK,
-       HEX_NONE},
-      {"an S9 alone, lower case", "s9030000fc", HEX_NONE, HEX_OK, HEX_NONE},
-      {"S9 record", kS9, HEX_MOTOROLA, HEX_OK, HEX_NONE},
-      {"a type the reader refuses", intel(6, 0, {}) + "\n", HEX_INTEL, HEX_OK,
-       HEX_NONE},
-      {"bad checksum", intel(0, 0, {1}, 1) + "\n", HEX_NONE, HEX_CHECKSUM,
-       HEX_INTEL},
-      {"S-record bad checksum", srec(1, 0, {1}, 1) + "\r\n", HEX_NONE,
-       HEX_CHECKSUM, HEX_MOTOROLA},
-      {"more bytes than the count", ":0000000001FF\n", HEX_NONE, HEX_LONG,
-       HEX_INTEL},
-      {"odd digits", ":00000001FFF\n", HEX_NONE, HEX_ODD_DIGITS, HEX_INTEL},
-      {"no line end in the head", long_line, HEX_NONE, HEX_TOO_LONG, HEX_INTEL},
-      {"fewer digits than any record", ":0000000\n", HEX_NONE, HEX_OK,
-       HEX_NONE},
-      {"a colon, then binary", std::string(":\x10\x00\x00", 4), HEX_NONE,
-       HEX_OK, HEX_NONE},
-      {"hexadecimal digits, then binary", ":00000001FF\x01", HEX_NONE, HEX_OK,
-       HEX_NONE},
-      {"an S and a digit, then binary", "S1\x80\x81", HEX_NONE, HEX_OK,
-       HEX_NONE},
-      {"a blank line first", "\n" + kEnd, HEX_NONE, HEX_OK, HEX_NONE},
-      {"empty", "", HEX_NONE, HEX_OK, HEX_NONE},
+       HEX_INTEL, 0},
+      {"an S0 header", srec(0, 0, {'a'}) + "\n", HEX_MOTOROLA, 0},
+      {"an S9 alone, lower case", "s9030000fc", HEX_MOTOROLA, 0},
+      {"S9 record", kS9, HEX_MOTOROLA, 0},
+      {"a type the reader refuses", intel(6, 0, {}) + "\n", HEX_INTEL, 0},
+      {"bad checksum", intel(0, 0, {1}, 1) + "\n", HEX_INTEL, 0},
+      {"odd digits", ":00000001FFF\n", HEX_INTEL, 0},
+      {"a byte-order mark first", bom + kEnd + "\r\n", HEX_INTEL, 3},
+      {"a byte-order mark, blank lines, blanks", bom + "\r\n\r\n \t" + kS9,
+       HEX_MOTOROLA, 3},
+      {"blanks and a tab after the checksum", kEnd + " \t\n", HEX_INTEL, 0},
+      {"the end of the file's text mark after it", kEnd + "\x1A", HEX_INTEL, 0},
+      {"digits up to the head's end", ":" + std::string(HEX_HEAD - 1, '0'),
+       HEX_INTEL, 0},
+      {"a pair of digits", ":00\n", HEX_INTEL, 0},
+      {"one digit", ":0\n", HEX_NONE, 0},
+      {"a colon alone", ":\n", HEX_NONE, 0},
+      {"a colon, then binary", std::string(":\x10\x00\x00", 4), HEX_NONE, 0},
+      {"hexadecimal digits, then binary", ":00000001FF\x01", HEX_NONE, 0},
+      {"an S and a digit, then binary", "S1\x80\x81", HEX_NONE, 0},
+      {"a blank inside the line", ":10 000000\n", HEX_NONE, 0},
+      {"an S and no digit", "SX0000\n", HEX_NONE, 0},
+      {"text", "Hello\r\n", HEX_NONE, 0},
+      {"a byte-order mark, then text", bom + "Hello", HEX_NONE, 3},
+      {"half a byte-order mark", "\xEF\xBB:00\n", HEX_NONE, 0},
+      {"blank lines only", "\r\n\r\n", HEX_NONE, 0},
+      {"empty", "", HEX_NONE, 0},
   };
   for (const head_case &c : cases) {
-    int problem = -1, looked_like = -1;
+    unsigned text = 99;
     int f = hex_format_of((const uint8_t *)c.head.data(),
-                          (unsigned)c.head.size(), &problem, &looked_like);
+                          (unsigned)c.head.size(), &text);
     EXPECT_EQ(f, c.format) << c.what;
-    EXPECT_EQ(problem, c.problem) << c.what;
-    EXPECT_EQ(looked_like, c.looked_like) << c.what;
+    EXPECT_EQ(text, c.text) << c.what;
+  }
+}
+
+// avr-gcc's EEPROM at 810000h: with that alias, data from there on are
+// the image's from 0; data below it then are refused. Without it, or when
+// the data begin below it, the addresses are the file's.
+TEST(HexRecords, DataAtTheAliasAreTakenFromZero) {
+  const uint32_t kAlias = 0x810000;
+  const std::string at_alias = intel(4, 0, {0x00, 0x81}) + "\n" +
+                               intel(0, 0x10, {1, 2}) + "\n" +
+                               intel(0, 0x1FF, {3}) + "\n" + kEnd;
+  read_result r = read(HEX_INTEL, at_alias, 512, 1000, kAlias);
+  EXPECT_EQ(r.problem, HEX_OK);
+  EXPECT_EQ(r.bytes,
+            (std::map<uint32_t, uint8_t>{{0x10, 1}, {0x11, 2}, {0x1FF, 3}}));
+  r = read(HEX_MOTOROLA, srec(2, 0x810000, {7}) + "\n" + srec(8, 0, {}) + "\n",
+           512, 1, kAlias);
+  EXPECT_EQ(r.problem, HEX_OK);
+  EXPECT_EQ(r.bytes, (std::map<uint32_t, uint8_t>{{0, 7}}));
+
+  struct refused {
+    const char *what;
+    std::string text;
+    uint32_t alias;
+    int problem;
+    uint32_t line, value;
+  };
+  const refused cases[] = {
+      {"no alias", at_alias, 0, HEX_PAST_IMAGE, 2, 0x810010},
+      {"past the image from the alias", srec(2, 0x8101FF, {1, 2}) + "\n" + kS9,
+       kAlias, HEX_PAST_IMAGE, 1, 0x810200},
+      {"data below the alias after data there",
+       srec(2, 0x810000, {1}) + "\n" + srec(1, 0x20, {2}) + "\n" + kS9, kAlias,
+       HEX_MIXED, 2, 0x20},
+      {"data at the alias after data below it",
+       srec(1, 0x20, {2}) + "\n" + srec(2, 0x810000, {1}) + "\n" + kS9, kAlias,
+       HEX_PAST_IMAGE, 2, 0x810000},
+      {"the same address twice, from the alias",
+       srec(2, 0x810005, {1}) + "\n" + srec(2, 0x810005, {1}) + "\n" + kS9,
+       kAlias, HEX_TWICE, 2, 0x810005},
+  };
+  for (const refused &c : cases) {
+    r = read(c.text[0] == ':' ? HEX_INTEL : HEX_MOTOROLA, c.text, 512, 1000,
+             c.alias);
+    EXPECT_EQ(r.problem, c.problem) << c.what;
+    EXPECT_EQ(r.line, c.line) << c.what;
+    EXPECT_EQ(r.value, c.value) << c.what;
   }
 }
 

@@ -329,4 +329,79 @@ TEST_F(HostSave, RightsAndLinksAreKept) {
   EXPECT_EQ(save("loop", "x"), "Error opening file (" + path("loop") + ")!\n");
 }
 
+// The data bytes of the Intel HEX lines that lie whole in text's first n
+// bytes: each data record's byte count.
+unsigned long data_in_lines(const std::string &text, size_t n) {
+  unsigned long data = 0;
+  for (size_t at = 0, end; (end = text.find('\n', at)) < n; at = end + 1)
+    if (text.compare(at + 7, 2, "00") == 0)
+      data += strtoul(text.substr(at + 1, 2).c_str(), nullptr, 16);
+  return data;
+}
+
+// A save onto an Intel HEX file, each system call of it failing in turn
+// with each kind of error: the file afterwards holds its old records or
+// the new ones whole, or, written in place and cut short, the new text as
+// far as it came, the count saying the image bytes of its whole lines.
+TEST_F(HostSave, ARecordsSaveFailingAtEachStep) {
+  const std::string old = ":0100000055AA\n:00000001FF\n";
+  const std::string image = pattern::unerased(8192, 2);
+  write_file(path("image.hex"), old);
+  ASSERT_EQ(save("image.hex", image),
+            "Intel HEX file: data from 0000 to 1fff\n"
+            "Writed 8192 bytes of data\n");
+  const std::string text = read_file(path("image.hex"));
+  ASSERT_EQ(data_in_lines(text, text.size()), 8192u);
+  int kept = 0, replaced = 0, cut = 0;
+  for (call c : {OPEN_OLD, OPEN_NEW, WRITE, FSYNC, CLOSE, RENAME, UNLINK,
+                 FALLOCATE, FTRUNCATE})
+    for (int nth = 1; nth <= 3; nth++)
+      for (int error : {EIO, ENOSPC, EACCES}) {
+        g_chunk = 1000;
+        // The in-place way too: the folder takes no new file.
+        for (bool in_place : {false, true}) {
+          std::vector<fault> faults = {{c, nth, error}};
+          if (in_place) {
+            if (c == OPEN_NEW)
+              continue;
+            faults.push_back({OPEN_NEW, 1, EACCES});
+          }
+          write_file(path("image.hex"), old);
+          std::string said = save("image.hex", image, faults);
+          std::string now = read_file(path("image.hex"));
+          std::string what = std::to_string(c) + " " + std::to_string(nth) +
+                             " " + strerror(error) +
+                             (in_place ? ", in place" : "");
+          EXPECT_EQ(names(), "image.hex\n") << what;
+          size_t writed = said.find("Writed ");
+          if (now == text) {
+            EXPECT_NE(said.find("Writed 8192 bytes of data\n"),
+                      std::string::npos)
+                << what << "\n"
+                << said;
+            replaced++;
+          } else if (now == old) {
+            EXPECT_EQ(writed, std::string::npos) << what << "\n" << said;
+            kept++;
+          } else {
+            // Cut short in place: the new text up to where it stopped.
+            size_t k = 0;
+            while (k < now.size() && k < text.size() && now[k] == text[k])
+              k++;
+            EXPECT_GT(k, 0u) << what;
+            EXPECT_NE(
+                said.find("Writed " + std::to_string(data_in_lines(text, k)) +
+                          " bytes of data\nError writing file"),
+                std::string::npos)
+                << what << "\n"
+                << said;
+            cut++;
+          }
+        }
+      }
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(replaced, 0);
+  EXPECT_GT(cut, 0);
+}
+
 }  // namespace
