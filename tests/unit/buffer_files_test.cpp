@@ -429,12 +429,12 @@ TEST_F(BufferFiles, ANameNotTakenWholeIsRefused) {
 TEST_F(BufferFiles, CodePageLettersOfAnOfferedName) {
   fake::set_code_page_names(true);
   std::string name = dir_ + "/M\x9ALLER.BIN";
-  write_file(name, "old");
+  write_file(name, "\x01\x02\x03");
   set_name(name);
   std::vector<uint8_t> image(3, 0);
   EXPECT_EQ(load(&image, kEnter),
             "\nReading from disk...\nReaded 3 bytes of data\n");
-  EXPECT_EQ(image_text(image), "old");
+  EXPECT_EQ(image_text(image), "\x01\x02\x03");
   set_name(name);
   fake::set_code_page_names(true);
   EXPECT_EQ(load(&image, "\x81" + kEnter),
