@@ -13,6 +13,7 @@
 
 #include "tests/dos/dos_runs.h"
 #include "tests/util/programs.h"
+#include "tests/util/terminal_screen.h"
 #include "tests/util/terminal_session.h"
 
 namespace {
@@ -451,4 +452,40 @@ TEST(DosMachine, StopSignalsGiveTheTerminalBackWhileStopped) {
       EXPECT_TRUE(terminal::same_modes(t.modes_at_exit(), t.found_modes()));
     }
   }
+}
+
+// ANSI.SYS homes the cursor on a clear, and keeps an escape sequence's
+// state from one write to the next: a program that writes a byte per DOS
+// call (service 40h) finds its text where it put it.
+TEST(DosMachine, ConsoleClearHomesTheCursorWhateverTheWrites) {
+  const std::string text =
+      "one\r\ntwo\r\n\33[2JTitle\r\n\33[3;5Hfield\r\n\r\n\33[2Jagain";
+  // push cs; pop ds; mov si,text; then for each byte: mov ah,40h; mov
+  // bx,1; mov cx,1; mov dx,si; int 21h; inc si; cmp si,end; jne; exit.
+  const uint16_t at = 29, end = (uint16_t)(at + text.size());
+  std::string c = code("\x0E\x1F\xBE") + (char)at + (char)(at >> 8) +
+                  code(
+                      "\xB4\x40\xBB\x01\x00\xB9\x01\x00\x89\xF2\xCD\x21"
+                      "\x46\x81\xFE") +
+                  (char)end + (char)(end >> 8) + "\x75\xED" + kExit;
+  ASSERT_EQ(c.size(), at);
+  terminal::setup s;
+  s.program = DOSMACHINE_BIN;
+  // The terminal's sessions run on the virtual clock: a delay loop of the
+  // map's, which this program never enters.
+  std::string exe = exe_file(c + text), map = exe + ".map";
+  session::write_file(map, "0x0000ff00 loop_unit()\n");
+  s.args = {"--map", map, exe};
+  terminal::traced t(s);
+  t.finish();
+  EXPECT_TRUE(WIFEXITED(t.status()) && WEXITSTATUS(t.status()) == 0)
+      << t.status() << t.err();
+  terminal::screen shown;
+  // Up to the second clear, then all of it.
+  shown.feed(t.out().substr(0, t.out().rfind("\33[2J")));
+  EXPECT_EQ(shown.picture(), "Title\n\n    field\n" + std::string(22, '\n') +
+                                 "cursor at row 5, column 1\n");
+  shown.feed(t.out().substr(t.out().rfind("\33[2J")));
+  EXPECT_EQ(shown.picture(),
+            "again\n" + std::string(24, '\n') + "cursor at row 1, column 6\n");
 }

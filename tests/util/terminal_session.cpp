@@ -193,7 +193,80 @@ bool traced::wait_asleep() {
   return false;
 }
 
+namespace {
+
+// The system call a sleeping process is in, with its arguments:
+// /proc/PID/syscall, which a tracer may read.
+std::vector<unsigned long> blocked_call(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+  std::vector<unsigned long> call;
+  std::string word;
+  while (call.size() < 4 && f >> word)
+    call.push_back(strtoul(word.c_str(), nullptr, 0));
+  return call;
+}
+
+// What the process has read so far, in bytes (its keys among them).
+unsigned long long bytes_read(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  unsigned long long n = 0;
+  while (f >> name >> n)
+    if (name == "rchar:")
+      return n;
+  return 0;
+}
+
+// Both key waits of the programs poll standard input alone: in slices of
+// 100 ms for a key, for 50 ms after a lone Esc.
+const unsigned long kKeyWaitMs = 100;
+
+}  // namespace
+
+bool traced::wait_key_wait() {
+  double end = now_s() + 20;
+  while (!reaped_ && now_s() < end) {
+    // Until the keys typed are read, the poll seen may be the one they
+    // end.
+    if (bytes_read(pid_) < typed_) {
+      service(1);
+      continue;
+    }
+    std::vector<unsigned long> call = blocked_call(pid_);
+    struct pollfd p = {-1, 0, 0};
+    struct iovec local = {&p, sizeof p};
+    struct iovec remote = {(void *)(call.size() == 4 ? call[1] : 0), sizeof p};
+    if (call.size() == 4 && call[0] == SYS_poll && call[2] == 1 &&
+        call[3] >= kKeyWaitMs &&
+        process_vm_readv(pid_, &local, 1, &remote, 1, 0) == sizeof p &&
+        p.fd == 0)
+      return true;
+    service(1);
+  }
+  return false;
+}
+
+void traced::settle() {
+  static const std::string kMark = "\33_all03 settled\33\\";
+  if (write(slave_, kMark.data(), kMark.size()) != (ssize_t)kMark.size())
+    ADD_FAILURE() << "write to the terminal";
+  double end = now_s() + 20;
+  size_t at;
+  while ((at = out_.find(kMark)) == std::string::npos && now_s() < end) {
+    struct pollfd p = {master_, POLLIN, 0};
+    char buf[4096];
+    ssize_t n = poll(&p, 1, 10) > 0 ? read(master_, buf, sizeof buf) : 0;
+    if (n > 0)
+      out_.append(buf, (size_t)n);
+  }
+  if (at == std::string::npos)
+    ADD_FAILURE() << "the terminal did not pass on what was written";
+  else
+    out_.erase(at, kMark.size());
+}
+
 void traced::keys(const std::string &k) {
+  typed_ = bytes_read(pid_) + k.size();
   if (write(master_, k.data(), k.size()) != (ssize_t)k.size())
     ADD_FAILURE() << "write to the terminal";
 }

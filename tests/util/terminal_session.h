@@ -64,6 +64,14 @@ class traced {
   // Runs until the program sleeps (blocked in its key read, the only place
   // the menu waits), so that a signal sent now finds it there.
   bool wait_asleep();
+  // Runs until the program waits for a key: asleep in a poll of its
+  // standard input for the next key (at least 100 ms), not in the short one
+  // that follows a lone Esc, nor in a write to a full terminal; and after
+  // keys(), only once it has read them.
+  bool wait_key_wait();
+  // Reads the terminal until everything the program has written so far is
+  // in out(): the terminal passes it on in the background, in order.
+  void settle();
 
   void keys(const std::string &k);
   void end_pipe_input();
@@ -105,6 +113,8 @@ class traced {
   bool armed_ = false, signal_sent_ = false;
   int resume_;  // PTRACE_SYSCALL while a signal waits to be sent
   int status_ = 0;
+  // What the program will have read once it has the keys typed last.
+  unsigned long long typed_ = 0;
 };
 
 // At the exit the dispositions were those found, and the terminal's modes

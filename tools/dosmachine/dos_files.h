@@ -69,6 +69,16 @@ struct dos_name {
 // the device. 0, or the DOS error: 03h for another drive, a directory that
 // is not there, a wildcard or a character no DOS name holds.
 uint16_t parse_dos_name(const std::string &name, dos_name *out);
+// One name of a path as DOS's parsing keeps it (upper case, cut to 8.3),
+// or false for one that DOS refuses.
+bool fold_dos_name(const std::string &raw, std::string *out);
+
+// A name DOS looked for in the host folder dir and did not find: where an
+// entry there that is no 8.3 name folds to it, the machine says so on
+// standard error, once for each entry (unseen_names.cpp); under the
+// program's name, given at start.
+void unseen_names_start(const std::string &program);
+void note_unseen_name(const std::string &dir, const std::string &name);
 
 // DOS's attributes of a host file: read-only where its owner may not write
 // it; hidden and system kept as the other's and the group's execute bits

@@ -61,6 +61,8 @@ std::string find_entry(const std::string &dir, const std::string &name) {
     }
     closedir(d);
   }
+  if (found.empty())
+    note_unseen_name(dir, name);
   return found;
 }
 
@@ -75,6 +77,10 @@ bool is_device(const std::string &name, name_kind *kind) {
 }
 
 }  // namespace
+
+bool fold_dos_name(const std::string &raw, std::string *out) {
+  return fold(raw, out);
+}
 
 uint16_t parse_dos_name(const std::string &name, dos_name *out) {
   std::string rest = name;

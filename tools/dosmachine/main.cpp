@@ -252,6 +252,7 @@ int run(int argc, char **argv) {
   pc::open_standard_files();
   machine m;
   m.program = program_name(exe);
+  unseen_names_start(m.program);
   std::string error;
   char text[512];
   uint32_t offset;
