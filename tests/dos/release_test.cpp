@@ -3,8 +3,8 @@
 // the DOS builds and README.TXT, with the commit's time on each; the two
 // runs give the same bytes; the checksums cover every file; README.TXT is
 // DOS text with both usage texts as the programs print them; the programs
-// hold no build path or date; and DOSBox runs them from the image's own
-// files.
+// hold no build path or date; DOSBox runs them from the image's own files;
+// and the image boots in QEMU to a message of its own.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/dos/dos_runs.h"
+#include "tests/dos/qemu_pc.h"
 
 namespace {
 
@@ -200,9 +201,9 @@ TEST_F(Release, TimesAreTheCommits) {
   char minute[32];
   struct tm t;
   gmtime_r(&commit, &t);
-  strftime(minute, sizeof minute, "%Y-%m-%d  %H:%M", &t);
+  strftime(minute, sizeof minute, "%Y-%m-%d  %k:%M", &t);
   session::result d = tool("/usr/bin/mdir", {"-/", "-i", r.image(), "::"});
-  std::regex dated("[0-9]{4}-[0-9]{2}-[0-9]{2}  [0-9]{2}:[0-9]{2}");
+  std::regex dated("[0-9]{4}-[0-9]{2}-[0-9]{2}  [ 0-9][0-9]:[0-9]{2}");
   int dated_entries = 0;
   std::istringstream dl(d.out);
   for (std::string line; std::getline(dl, line);) {
@@ -333,6 +334,76 @@ TEST_F(Release, ProgramsRunFromTheImageInDosBox) {
     }
   }
   session::remove_tree(box);
+}
+
+// The boot sector: the BIOS parameter block, the partition entry and the
+// signature as mformat writes them for this floppy (so that DOS, mtools
+// and Linux read the disk as before), the code and its message our own.
+TEST_F(Release, BootSectorKeepsMformatsParameters) {
+  const release &r = *first_;
+  std::string dir = session::temp_dir(), plain = dir + "/plain.img";
+  std::string commit = git({"log", "-1", "--format=%ct"});
+  char serial[16];
+  snprintf(serial, sizeof serial, "%08lX", std::stol(commit));
+  session::options o;
+  o.args = {"-C", "-i", plain, "-f", "1440", "-v", "ALL03", "-N", serial, "::"};
+  o.env = {{"TZ", "UTC"}, {"SOURCE_DATE_EPOCH", commit}};
+  session::result m = session::run("/usr/bin/mformat", o);
+  ASSERT_EQ(m.status, 0) << m.err;
+  std::string ours = session::read_file(r.image()).substr(0, 512),
+              theirs = session::read_file(plain).substr(0, 512);
+  session::remove_tree(dir);
+  ASSERT_EQ(theirs.size(), 512u);
+  // The jump (to 3Eh) and the parameter block; from 1BEh on.
+  EXPECT_TRUE(ours.substr(0, 0x3E) == theirs.substr(0, 0x3E));
+  EXPECT_TRUE(ours.substr(0x1BE) == theirs.substr(0x1BE));
+  std::string code = ours.substr(0x3E, 0x1BE - 0x3E);
+  EXPECT_NE(code, theirs.substr(0x3E, 0x1BE - 0x3E));
+  EXPECT_NE(code.find("\r\nNot a system disk: remove it and press a key\r\n"),
+            std::string::npos);
+}
+
+// The image in drive A: of a PC in QEMU, a blank hard disk after it in the
+// boot order. The boot sector says what the disk is and waits; a key with
+// the floppy left in boots it again, as DOS's floppies do; with the
+// floppy taken out, a key has the BIOS go on to the hard disk.
+TEST_F(Release, ImageBootsToItsMessageInQemu) {
+  if (!qemu::present()) {
+    if (dos::required())
+      FAIL() << "QEMU is missing (qemu-system-x86)";
+    GTEST_SKIP() << "QEMU is missing (qemu-system-x86)";
+  }
+  std::string dir = session::temp_dir(), disk = dir + "/disk.img";
+  session::write_file(disk, std::string(1 << 20, '\0'));
+  const std::string message = "Not a system disk: remove it and press a key",
+                    floppy = "Booting from Floppy...",
+                    hard_disk = "Booting from Hard Disk...";
+  {
+    qemu::pc pc(first_->image(), disk);
+    if (!pc.running()) {
+      std::string why;
+      if (!qemu::runs(&why))
+        GTEST_SKIP() << "QEMU cannot run on this machine: " << why;
+      FAIL() << pc.error();
+    }
+    std::vector<std::string> s = pc.wait_for(message, 1);
+    EXPECT_EQ(qemu::count_rows(s, message), 1) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, floppy), 1) << testing::PrintToString(s);
+
+    pc.key("ret");
+    s = pc.wait_for(message, 2);
+    EXPECT_EQ(qemu::count_rows(s, message), 2) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, floppy), 2) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, hard_disk), 0) << testing::PrintToString(s);
+
+    pc.eject_floppy();
+    pc.key("ret");
+    s = pc.wait_for(hard_disk, 1);
+    EXPECT_EQ(qemu::count_rows(s, hard_disk), 1) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, message), 2) << testing::PrintToString(s);
+    EXPECT_TRUE(pc.running()) << pc.error();
+  }
+  session::remove_tree(dir);
 }
 
 }  // namespace
