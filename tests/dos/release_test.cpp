@@ -545,7 +545,7 @@ TEST_F(Release, ReadmesGiveTheBuildsSizes) {
   for (const auto &e :
        fs::directory_iterator(std::string(SOURCE_DIR) + "/docs"))
     if (e.path().extension() == ".md")
-      md += "\n" + session::read_file(e.path().string());
+      md.append("\n").append(session::read_file(e.path().string()));
   std::string txt = image_files(*first_)["README.TXT"];
   const std::string texts[] = {one_line(md), one_line(txt)};
   for (const figure &f : kFigures) {
