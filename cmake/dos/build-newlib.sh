@@ -32,6 +32,8 @@ fail() {
   echo "newlib: $1 failed; the whole log is $log" >&2
   exit 1
 }
+# Each stage said, for the build's progress: newlib alone takes a while.
+echo "newlib for $bits-bit code: unpacking and configuring"
 tar -xf "$tarball" -C "$work/src" --strip-components=1 || fail "unpacking"
 # Built for soft float, newlib must not reach for an x87 unit: libm's i386
 # routines are x87 assembler (the generic C ones take their place), and
@@ -57,6 +59,8 @@ CC="gcc $flags" CCAS="$ccas" \
   --enable-newlib-nano-formatted-io --enable-newlib-nano-malloc \
   --disable-newlib-supplied-syscalls --enable-newlib-reent-small \
   --disable-newlib-multithread >"$log" 2>&1 || fail "configure"
+echo "newlib for $bits-bit code: compiling"
 make -j"$(nproc)" >>"$log" 2>&1 || fail "make"
+echo "newlib for $bits-bit code: installing"
 make install >>"$log" 2>&1 || fail "make install"
 rm -rf "$work/src" "$work/build"

@@ -3,8 +3,8 @@
 // the DOS builds and README.TXT, with the commit's time on each; the two
 // runs give the same bytes; the checksums cover every file; README.TXT is
 // DOS text with both usage texts as the programs print them; the programs
-// hold no build path or date; and DOSBox runs them from the image's own
-// files.
+// hold no build path or date; DOSBox runs them from the image's own files;
+// and the image boots in QEMU to a message of its own.
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/dos/dos_runs.h"
+#include "tests/dos/qemu_pc.h"
 
 namespace {
 
@@ -334,6 +335,249 @@ TEST_F(Release, ProgramsRunFromTheImageInDosBox) {
     }
   }
   session::remove_tree(box);
+}
+
+// The boot sector: the BIOS parameter block, the partition entry and the
+// signature as mformat writes them for this floppy (so that DOS, mtools
+// and Linux read the disk as before), the code and its message our own.
+TEST_F(Release, BootSectorKeepsMformatsParameters) {
+  const release &r = *first_;
+  std::string dir = session::temp_dir(), plain = dir + "/plain.img";
+  std::string commit = git({"log", "-1", "--format=%ct"});
+  char serial[16];
+  snprintf(serial, sizeof serial, "%08lX", std::stol(commit));
+  session::options o;
+  o.args = {"-C", "-i", plain, "-f", "1440", "-v", "ALL03", "-N", serial, "::"};
+  o.env = {{"TZ", "UTC"}, {"SOURCE_DATE_EPOCH", commit}};
+  session::result m = session::run("/usr/bin/mformat", o);
+  ASSERT_EQ(m.status, 0) << m.err;
+  std::string ours = session::read_file(r.image()).substr(0, 512),
+              theirs = session::read_file(plain).substr(0, 512);
+  session::remove_tree(dir);
+  ASSERT_EQ(theirs.size(), 512u);
+  // The jump (to 3Eh) and the parameter block; from 1BEh on.
+  EXPECT_TRUE(ours.substr(0, 0x3E) == theirs.substr(0, 0x3E));
+  EXPECT_TRUE(ours.substr(0x1BE) == theirs.substr(0x1BE));
+  std::string code = ours.substr(0x3E, 0x1BE - 0x3E);
+  EXPECT_NE(code, theirs.substr(0x3E, 0x1BE - 0x3E));
+  EXPECT_NE(code.find("\r\nNot a system disk: remove it and press a key\r\n"),
+            std::string::npos);
+}
+
+// The image in drive A: of a PC in QEMU, a blank hard disk after it in the
+// boot order. The boot sector says what the disk is and waits; a key with
+// the floppy left in boots it again, as DOS's floppies do; with the
+// floppy taken out, a key has the BIOS go on to the hard disk.
+TEST_F(Release, ImageBootsToItsMessageInQemu) {
+  if (!qemu::present()) {
+    if (dos::required())
+      FAIL() << "QEMU is missing (qemu-system-x86)";
+    GTEST_SKIP() << "QEMU is missing (qemu-system-x86)";
+  }
+  std::string dir = session::temp_dir(), disk = dir + "/disk.img";
+  session::write_file(disk, std::string(1 << 20, '\0'));
+  const std::string message = "Not a system disk: remove it and press a key",
+                    floppy = "Booting from Floppy...",
+                    hard_disk = "Booting from Hard Disk...";
+  {
+    qemu::pc pc(first_->image(), disk);
+    if (!pc.running()) {
+      std::string why;
+      if (!qemu::runs(&why))
+        GTEST_SKIP() << "QEMU cannot run on this machine: " << why;
+      FAIL() << pc.error();
+    }
+    std::vector<std::string> s = pc.wait_for(message, 1);
+    EXPECT_EQ(qemu::count_rows(s, message), 1) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, floppy), 1) << testing::PrintToString(s);
+
+    pc.key("ret");
+    s = pc.wait_for(message, 2);
+    EXPECT_EQ(qemu::count_rows(s, message), 2) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, floppy), 2) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, hard_disk), 0) << testing::PrintToString(s);
+
+    pc.eject_floppy();
+    pc.key("ret");
+    s = pc.wait_for(hard_disk, 1);
+    EXPECT_EQ(qemu::count_rows(s, hard_disk), 1) << testing::PrintToString(s);
+    EXPECT_EQ(qemu::count_rows(s, message), 2) << testing::PrintToString(s);
+    EXPECT_TRUE(pc.running()) << pc.error();
+  }
+  session::remove_tree(dir);
+}
+
+// The sizes the readmes give, measured on the build: in KB (1024 bytes).
+double kb(double bytes) { return bytes / 1024; }
+
+double file_kb(const std::string &path) {
+  return kb((double)session::read_file(path).size());
+}
+
+// A symbol's value, as nm shows it.
+double symbol(const std::string &elf, const std::string &name) {
+  std::istringstream lines(tool("/usr/bin/nm", {elf}).out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > name.size() + 1 &&
+        line.compare(line.size() - name.size() - 1, std::string::npos,
+                     " " + name) == 0)
+      return (double)std::stoul(line.substr(0, line.find(' ')), nullptr, 16);
+  ADD_FAILURE() << elf << " has no symbol " << name;
+  return 0;
+}
+
+// The bytes of the code that came from the soft-fp routines, by the
+// sections of the link map's memory map.
+double softfp_bytes(const std::string &map) {
+  std::string text = session::read_file(map);
+  std::istringstream lines(text.substr(text.find("Linker script and memory")));
+  std::regex section("0x[0-9a-f]+ +0x([0-9a-f]+) softfp/libsoftfp\\.a\\(");
+  double bytes = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, section))
+      bytes += (double)std::stoul(m[1].str(), nullptr, 16);
+  }
+  return bytes;
+}
+
+// The memory DOS gives a 16-bit program: its PSP, what the .EXE loads and
+// the least it asks for beyond that (the MZ header's words 1, 2, 4, 5).
+double conventional_bytes(const std::string &exe) {
+  std::string h = session::read_file(exe);
+  auto word = [&](int i) {
+    return (unsigned)(unsigned char)h[2 * i] |
+           (unsigned)(unsigned char)h[2 * i + 1] << 8;
+  };
+  unsigned last = word(1), pages = word(2), header = word(4) * 16;
+  unsigned loaded = pages * 512 - (last ? 512 - last : 0) - header;
+  return 256 + loaded + word(5) * 16.0;
+}
+
+std::vector<double> each_program(int bits,
+                                 double (*measure)(const std::string &dir,
+                                                   const std::string &name)) {
+  std::string dir = bits == 16 ? DOS16_DIR : DOS32_DIR;
+  return {measure(dir, "avrprog"), measure(dir, "mcsprog")};
+}
+
+std::string upper(std::string s) {
+  for (char &c : s)
+    c = (char)toupper((unsigned char)c);
+  return s;
+}
+
+// A figure the readmes give, "about N KB", found by the words around it
+// (N, the group of the expression, in text whose blanks and line ends are
+// one space each), and the sizes it stands for: each must be within 5 % of
+// N.
+struct figure {
+  bool readme_txt;  // README.TXT of the release, else README.md and docs/
+  const char *words;
+  std::vector<double> (*sizes)(const release &);
+};
+
+const figure kFigures[] = {
+    {false, "16-bit `AVRPROG.EXE` \\(about ([0-9.]+) KB\\)",
+     [](const release &) {
+       return each_program(16, [](const std::string &d, const std::string &n) {
+         return file_kb(d + "/" + upper(n) + ".EXE");
+       });
+     }},
+    {false, "the 32-bit ones \\(about ([0-9.]+) KB\\) in `DPMI",
+     [](const release &) {
+       return each_program(32, [](const std::string &d, const std::string &n) {
+         return file_kb(d + "/" + upper(n) + ".EXE");
+       });
+     }},
+    {false, "a ZIP archive of the same files, about ([0-9.]+) KB",
+     [](const release &r) { return std::vector<double>{file_kb(r.zip())}; }},
+    {false, "about ([0-9.]+) KB of code in each program",
+     [](const release &) {
+       return each_program(16, [](const std::string &d, const std::string &n) {
+         return kb(symbol(d + "/" + n + ".elf", "__code_size"));
+       });
+     }},
+    {false, "about ([0-9.]+) KB of the segment free",
+     [](const release &) {
+       return each_program(16, [](const std::string &d, const std::string &n) {
+         return kb(65536 - symbol(d + "/" + n + ".elf", "__code_size"));
+       });
+     }},
+    {false, "The floating-point routines take about ([0-9.]+) KB",
+     [](const release &) {
+       return each_program(16, [](const std::string &d, const std::string &n) {
+         return kb(softfp_bytes(d + "/" + upper(n) + ".MAP"));
+       });
+     }},
+    {false, "`platform/dos32/stub.S`, about ([0-9.]+) KB\\)",
+     [](const release &) {
+       return each_program(32, [](const std::string &d, const std::string &n) {
+         return kb(symbol(d + "/" + n + ".exe.elf", "image"));
+       });
+     }},
+    {false, "some ([0-9.]+) KB of memory from the host",
+     [](const release &) {
+       return each_program(32, [](const std::string &d, const std::string &n) {
+         return kb(symbol(d + "/" + n + ".elf", "__memory_size"));
+       });
+     }},
+    {true, "in about ([0-9.]+) KB of conventional memory",
+     [](const release &) {
+       return each_program(16, [](const std::string &d, const std::string &n) {
+         return kb(conventional_bytes(d + "/" + upper(n) + ".EXE"));
+       });
+     }},
+    {true, "about ([0-9.]+) KB of memory from it",
+     [](const release &) {
+       return each_program(32, [](const std::string &d, const std::string &n) {
+         return kb(symbol(d + "/" + n + ".elf", "__memory_size"));
+       });
+     }},
+};
+
+// Blanks and line ends (CR LF too) as one space each.
+std::string one_line(const std::string &text) {
+  return std::regex_replace(text, std::regex("[ \r\n]+"), " ");
+}
+
+TEST_F(Release, ReadmesGiveTheBuildsSizes) {
+  std::string md = session::read_file(std::string(SOURCE_DIR) + "/README.md");
+  for (const auto &e :
+       fs::directory_iterator(std::string(SOURCE_DIR) + "/docs"))
+    if (e.path().extension() == ".md")
+      md.append("\n").append(session::read_file(e.path().string()));
+  std::string txt = image_files(*first_)["README.TXT"];
+  const std::string texts[] = {one_line(md), one_line(txt)};
+  for (const figure &f : kFigures) {
+    const char *document = f.readme_txt ? "README.TXT" : "README.md";
+    std::smatch m;
+    if (!std::regex_search(texts[f.readme_txt], m, std::regex(f.words))) {
+      ADD_FAILURE() << document << " does not say \"" << f.words
+                    << "\" (the figures of release_test.cpp)";
+      continue;
+    }
+    double said = std::stod(m[1].str());
+    for (double size : f.sizes(*first_))
+      EXPECT_LE(std::abs(size - said), said * 0.05)
+          << document << ": \"" << m.str() << "\", where the build's is "
+          << size << " KB";
+  }
+  // README.TXT's list of the files, each size to the byte.
+  for (const std::string &f : kFiles) {
+    if (f == "README.TXT")
+      continue;
+    std::string dos = f;
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    std::regex listed("\r\n  " +
+                      std::regex_replace(dos, std::regex("[.\\\\]"), "\\$&") +
+                      " +[A-Z]+, [0-9]+-bit +([0-9,]+) bytes\r\n");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(txt, m, listed)) << f;
+    EXPECT_EQ(std::regex_replace(m[1].str(), std::regex(","), ""),
+              std::to_string(session::read_file(built(f)).size()))
+        << m.str();
+  }
 }
 
 }  // namespace
