@@ -54,6 +54,7 @@ uint32_t on_in(uc_engine *uc, uint32_t port, int size, void *data) {
   (void)uc;
   machine &m = *(machine *)data;
   delay_end("port");
+  change_over(m);
   if (size != 1)
     fail(m, "IN of %d bytes from port %04x", size, port);
   return pc::machine_in((uint16_t)port);
@@ -64,6 +65,7 @@ void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
   (void)uc;
   machine &m = *(machine *)data;
   delay_end("port");
+  change_over(m);
   if (size != 1)
     fail(m, "OUT of %d bytes to port %04x", size, port);
   pc::machine_out((uint16_t)port, (uint8_t)value);
@@ -308,6 +310,7 @@ int run(int argc, char **argv) {
 
   console_setup();
   start_cpu(m);
+  drive_settle();
   endings_check(m);
   console_restore();
   delay_log_close();
