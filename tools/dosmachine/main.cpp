@@ -5,9 +5,10 @@
 // virtual clock unless ALL03_CLOCK says otherwise. --map names the linker
 // map with loop_unit (beside the .EXE unless given), --delays a file for
 // the delay log (delay_log.cpp); DOSMACHINE_CPU=8086 or 286 shows the
-// program an older CPU than the 386 (cpu_model.cpp), and the DOSMACHINE_DISK*
-// and DOSMACHINE_FAIL variables make its drive fail on purpose
-// (dos_disk.cpp). The exit status is the program's; 125 when the machine
+// program an older CPU than the 386 (cpu_model.cpp), and the DOSMACHINE_DISK*,
+// DOSMACHINE_FAIL, DOSMACHINE_END and DOSMACHINE_CALL_LOG variables make its
+// drive fail on purpose, end the machine at a call, and write its calls
+// down (dos_disk.cpp). The exit status is the program's; 125 when the machine
 // stopped it (an unknown service, a CPU fault, a break or critical-error
 // vector left pointing into the ended program, or a DPMI
 // client that kept what the host gave it); 2 when a file of the machine
