@@ -314,7 +314,9 @@ drive_file *drive_create(const dos_name &n) {
   int fd = old ? copy_of(*old, dir, false) : unnamed_file(dir, NEW_FILE_MODE);
   begin_change();
   if (fd < 0) {
-    // Made or cut on the host at once.
+    // Made or cut on the host at once, once what was kept aside is there.
+    drive_settle();
+    begin_change();
     int made = open(r.host.c_str(),
                     O_RDWR | O_CLOEXEC | (old ? O_TRUNC : O_CREAT | O_EXCL),
                     NEW_FILE_MODE);
