@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -451,6 +452,26 @@ TEST(DosFiles, AChangeReachesTheFolderWhenItIsOver) {
             (std::map<std::string, std::string>{
                 {"ASIDE.BIN", "old"}, {"DIR", "<dir>"}, {"NEW.BIN", "new"}}));
   EXPECT_EQ(ended.r.out, "") << "ended before its table went out";
+}
+
+// A link that a machine killed while it put a change in place left in the
+// root, under a name of its own, is removed by the next machine there; a
+// file of that look of a machine still running, or of the user's, stays.
+TEST(DosFiles, WhatAKilledMachineLeftIsRemovedAtTheNextStart) {
+  pid_t gone = fork();
+  if (gone == 0)
+    _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string left = ".dosmachine-" + std::to_string(gone) + "-3";
+  std::string running = ".dosmachine-" + std::to_string(getpid()) + "-3";
+  run r = run_tiny(tiny(), {{left, "new"},
+                            {running, "its own"},
+                            {".dosmachine-notes", "the user's"}});
+  EXPECT_EQ(r.r.status, 0) << r.r.err;
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{
+                         {".dosmachine-notes", "the user's"},
+                         {"DIR", "<dir>"},
+                         {running, "its own"}}));
 }
 
 // Host names that fold to one DOS name: DOS sees the least in byte order

@@ -618,8 +618,10 @@ bool file_service(machine &m, uint8_t service) {
   if (!on_disk)
     change_over(m);
   planned_fault fault;
-  if (on_disk)
+  if (on_disk) {
+    drive_call_begins(m);
     fault = disk_call_begins(service);
+  }
   if (fault.error && service != 0x3E) {
     // 36h has no error of its own but AX FFFFh.
     dos_error(m, service == 0x36 ? 0xFFFF : fault.error);
@@ -628,6 +630,8 @@ bool file_service(machine &m, uint8_t service) {
   }
   if (on_disk && m.running)
     disk_call_ends(m, service);
+  if (on_disk)
+    drive_call_ends(m);
   return true;
 }
 

@@ -118,6 +118,9 @@ bool drive_stat(const dos_name &n, struct stat *st);
 bool drive_chmod(const dos_name &n, mode_t mode);
 bool drive_remove(const dos_name &n);
 bool drive_rename(const dos_name &from, const dos_name &to);
+// At start: what a machine killed while it put a change in place left in
+// the root (a link of a new file under a name of its own) is removed.
+void drive_recover(void);
 // A change of the program's is under way: the folder does not hold it yet.
 bool drive_unsettled(void);
 // The change is over: the folder takes it.

@@ -14,7 +14,12 @@
 //   no DOS call on the drive, a port access, its end), the folder takes it
 //   all, each name in one link or rename, and the old files go.
 // A kill -9 or a crash of the machine then leaves every name as the
-// program had it at the end of a change, and nothing of its own behind.
+// program had it at the end of a change, and nothing of its own behind;
+// but for a kill between the two host calls that put a new file over an
+// old one (a link of it under a name of the machine's, then a rename onto
+// the old one): that link, in the drive's root, is removed by the next
+// machine that runs there (drive_recover), which leaves the old file, as
+// the program never said that the change was done.
 // Where the host cannot keep a change aside (no O_TMPFILE, no room for the
 // copy, a file with other names, an owner or attribute the copy would not
 // keep) the change goes to the host's file at once, as a DOS PC's own
@@ -256,11 +261,13 @@ drive_file *open_on(const content_ptr &c, int access) {
   return f;
 }
 
-std::string temp_beside(const std::string &host) {
+const char kTempFormat[] = "/.dosmachine-%ld-%u";
+
+// A name of the machine's own in the folder dir, which DOS does not see.
+std::string temp_in(const std::string &dir) {
   char tail[64];
-  snprintf(tail, sizeof tail, "/.dosmachine-%ld-%u", (long)getpid(),
-           g_temp_count++);
-  return folder_of(host) + tail;
+  snprintf(tail, sizeof tail, kTempFormat, (long)getpid(), g_temp_count++);
+  return dir + tail;
 }
 
 // Where the host can link c from.
@@ -434,6 +441,24 @@ bool drive_rename(const dos_name &from, const dos_name &to) {
   return true;
 }
 
+void drive_recover(void) {
+  DIR *d = opendir(".");
+  if (!d)
+    return;
+  while (dirent *e = readdir(d)) {
+    long pid;
+    unsigned n;
+    char check[64];
+    if (sscanf(e->d_name, kTempFormat + 1, &pid, &n) != 2 || pid <= 0)
+      continue;
+    snprintf(check, sizeof check, kTempFormat + 1, pid, n);
+    if (strcmp(check, e->d_name) == 0 && kill((pid_t)pid, 0) != 0 &&
+        errno == ESRCH)
+      unlink(e->d_name);
+  }
+  closedir(d);
+}
+
 bool drive_unsettled(void) { return g_unsettled != 0; }
 
 void drive_settle(void) {
@@ -449,8 +474,13 @@ void drive_settle(void) {
     struct stat st;
     if (lstat(r.host.c_str(), &st) != 0 && link_content(*r.file, r.host))
       continue;
-    std::string temp = temp_beside(r.host);
-    if (link_content(*r.file, temp))
+    // In the root, where the next machine looks for what a kill left;
+    // beside the name where that is another file system.
+    std::string temp = temp_in(".");
+    bool linked = link_content(*r.file, temp);
+    if (!linked && errno == EXDEV)
+      linked = link_content(*r.file, temp = temp_in(folder_of(r.host)));
+    if (linked)
       renames.push_back({temp, r.host});
     else
       fprintf(stderr,

@@ -53,6 +53,7 @@ struct sigaction g_found_stop[sizeof kStopSignals / sizeof kStopSignals[0]];
 uint32_t g_found_break[2];  // INT 23h and INT 1Bh as the program found them
 volatile sig_atomic_t g_signal;
 volatile sig_atomic_t g_leaving;
+volatile sig_atomic_t g_in_drive_call;
 
 bool is_break(int sig) { return sig == SIGINT || sig == SIGQUIT; }
 
@@ -61,7 +62,8 @@ void on_end_signal(int sig, siginfo_t *info, void *) {
   if (sig == SIGXFSZ && info->si_code == SI_USER && info->si_pid == getpid())
     return;
   g_signal = sig;
-  if (!is_break(sig) && g_machine && g_machine->uc && !drive_unsettled())
+  if (!is_break(sig) && g_machine && g_machine->uc && !drive_unsettled() &&
+      !g_in_drive_call)
     uc_emu_stop(g_machine->uc);
 }
 
@@ -187,6 +189,22 @@ void endings_check(machine &m) {
 void endings_close(void) {
   g_leaving = 1;
   dispositions_back();
+}
+
+// The CPU may serve one more INT 21h after a stop was asked for: a signal
+// that came before a call on the drive ends the machine before it, unless
+// a change is under way; one that comes during the call waits for its end,
+// and for the end of the change the call began.
+void drive_call_begins(machine &m) {
+  if (!drive_unsettled())
+    endings_check(m);
+  g_in_drive_call = 1;
+}
+
+void drive_call_ends(machine &m) {
+  g_in_drive_call = 0;
+  if (!drive_unsettled())
+    endings_check(m);
 }
 
 void change_over(machine &m) {

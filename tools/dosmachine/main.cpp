@@ -271,6 +271,7 @@ int run(int argc, char **argv) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
     return 2;
   }
+  drive_recover();
   if (settings.virtual_clock && !have_map) {
     fprintf(stderr, "%s: ALL03_CLOCK=virtual needs loop_unit from %s\n",
             m.program.c_str(), map.c_str());
