@@ -515,7 +515,7 @@ TEST(DosFiles, FaultsOfAnyCallAndTheCallLog) {
   t.call_on(0, 0x3E00);              // 3
   t.call(0x3600);                    // 4: BX none free
   t.call(0x3600);                    // 5
-  std::string log = session::temp_dir() + "/calls";
+  std::string log_dir = session::temp_dir(), log = log_dir + "/calls";
   run r = run_tiny(t, {},
                    {{"DOSMACHINE_DISK_FREE", "100000"},
                     {"DOSMACHINE_FAIL", "*:2:short,*:3:full"},
@@ -528,6 +528,7 @@ TEST(DosFiles, FaultsOfAnyCallAndTheCallLog) {
   EXPECT_EQ(session::read_file(log),
             "1 3C ok 0005\n2 40 ok 01F4\n3 40 ok 000C\n4 3E ok 0000\n"
             "5 36 ok 0001\n6 36 ok 0001\n");
+  session::remove_tree(log_dir);
 
   for (const char *bad : {"0:TERM", "3", "3:NOSUCH", "x:9"}) {
     run refused = run_tiny(tiny(), {}, {{"DOSMACHINE_END", bad}});
