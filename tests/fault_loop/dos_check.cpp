@@ -107,6 +107,8 @@ judged judge_run(const operation &op, const run_result &r,
       }
     } else if (starts(line, under)) {
       std::string other = line.substr(under.size());
+      if (!other.empty() && other.back() == '!')
+        other.pop_back();
       if (!same_bytes(in(r.after, other), old)) {
         j.untrue = true;
         add(&j.why, "\"" + line + "\" but " + other + " does not hold it");
