@@ -39,8 +39,9 @@
 #define DOS_ERR_EXISTS 0x50 /* 5Bh on a name that exists */
 #define DOS_ERR_FAILED 0x53 /* a disk error that INT 24h answered Fail */
 
-/* File attributes (43h): those a file keeps when it is replaced. */
-#define DOS_ATTR_KEPT 0x27 /* read-only, hidden, system, archive */
+/* File attributes (43h): those a file keeps when it is replaced (one the
+   program may write is no read-only one). */
+#define DOS_ATTR_KEPT 0x26 /* hidden, system, archive */
 
 #define DOS_BREAK_INT 0x23    /* DOS calls it on Ctrl-C */
 #define BIOS_BREAK_INT 0x1B   /* the BIOS calls it on Ctrl-Break */

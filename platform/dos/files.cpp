@@ -5,14 +5,19 @@
 //   a file of that name exists, and deleted again when its content could
 //   not be written whole;
 // - an existing file is opened for writing first, which refuses a
-//   read-only file as the plain open would. Its new content goes to a new
-//   file, the first free name of ALL03$00.TMP to ALL03$FF.TMP in its
-//   directory (5Bh again); the old file then takes the next free name of
-//   the sequence, the new one the old one's name and attributes (43h), and
-//   the old one is deleted. A failed step puts the old file back.
+//   read-only file as the plain open would, and its attributes read (43h).
+//   Its new content goes to a new file, the first free name of
+//   ALL03$00.TMP to ALL03$FF.TMP in its directory, made with 5Bh and the
+//   old file's hidden, system and archive bits; the old file then takes
+//   the next free name of the sequence, the new one the old one's name,
+//   and the old one is deleted. A failed step puts the old file back.
 // - where no new file can be made (no free directory entry) or the disk
 //   has no room for a second copy, the new content is written over the old
 //   in place, once the free space of the drive (36h) shows that it fits.
+// A step whose failure would do harm if it were given up (putting the old
+// file back, deleting a file of the save's own, a write over the old
+// content) is tried again, as DOS's Retry would, up to TRIES times in
+// all; a step before anything is changed is not: the save stops there.
 // While the program runs, INT 24h answers a disk error with Fail, so that
 // the call returns error 53h and nothing asks the user (breaks.cpp).
 // No formatted print here: the 16-bit code segment has no room for
@@ -23,10 +28,11 @@
 #include "platform/dos/dos.h"
 #include "platform/platform.h"
 
-enum { DEVICE_BIT = 0x80, FOR_WRITING = 1, SEEK_END_OF = 2 };
+enum { DEVICE_BIT = 0x80, FOR_WRITING = 1, SEEK_END_OF = 2, TRIES = 3 };
 // Each write is one DOS call of at most this much: the 32-bit build's
 // transfer buffer holds as much, and a short count then means a full disk.
 static const unsigned PIECE = 4096;
+static char g_piece[PIECE];
 
 static const char kSequence[] = "ALL03$00.TMP";
 enum { DIGITS = 6, SEQUENCE = 256 };
@@ -37,6 +43,10 @@ static const int IN_PLACE = -1;
 
 static bool close_handle(uint16_t handle) {
   return dos_call(DOS_CLOSE << 8, handle, 0, 0).ok;
+}
+
+static bool seek_to(uint16_t handle, unsigned long at) {
+  return dos_call(DOS_SEEK << 8, handle, (uint16_t)(at >> 16), (uint16_t)at).ok;
 }
 
 // The kind of what name names; the DOS error when it names nothing DOS
@@ -71,29 +81,42 @@ static void copy_name(char *to, const char *from) {
 
 // A file of the save's own deleted; one that stays is named.
 static void remove_own(const char *name, struct plat_save *s) {
-  if (!dos_open(DOS_DELETE << 8, name).ok)
-    copy_name(s->other, name);
+  for (int t = 0; t < TRIES; t++)
+    if (dos_open(DOS_DELETE << 8, name).ok)
+      return;
+  copy_name(s->other, name);
+}
+
+static bool rename_retried(const char *from, const char *to) {
+  for (int t = 0; t < TRIES; t++)
+    if (dos_rename(from, to).ok)
+      return true;
+  return false;
 }
 
 // The content from where the handle stands, one DOS call a piece; true
 // when all of it was taken. *full: the disk took less without an error.
+// With again, a piece DOS fails or takes less of is written again from
+// its start, TRIES times in all; *done counts what is in the file.
 static bool write_image(uint16_t handle, const struct plat_content *c,
-                        unsigned *done, bool *full) {
-  static char piece[PIECE];
+                        unsigned *done, bool *full, bool again) {
   *done = 0;
   *full = false;
   while (*done < c->size) {
     unsigned long left = c->size - *done;
     unsigned part =
-        c->piece(c->ctx, *done, piece, left < PIECE ? (unsigned)left : PIECE);
-    dos_result r = dos_write(handle, piece, (uint16_t)part);
-    if (!r.ok)
-      return false;
-    *done += r.ax;
-    if (r.ax < part) {
-      *full = true;
-      return false;
+        c->piece(c->ctx, *done, g_piece, left < PIECE ? (unsigned)left : PIECE);
+    for (int t = 1;; t++) {
+      dos_result r = dos_write(handle, g_piece, (uint16_t)part);
+      if (r.ok && r.ax == part)
+        break;
+      *full = r.ok;
+      if (!again || t == TRIES || !seek_to(handle, *done)) {
+        *done += r.ok ? r.ax : 0;
+        return false;
+      }
     }
+    *done += part;
   }
   return true;
 }
@@ -102,7 +125,7 @@ static bool write_image(uint16_t handle, const struct plat_content *c,
 static bool put_image(uint16_t handle, const struct plat_content *c,
                       bool *full) {
   unsigned done;
-  bool ok = write_image(handle, c, &done, full);
+  bool ok = write_image(handle, c, &done, full, false);
   return close_handle(handle) && ok;
 }
 
@@ -140,9 +163,10 @@ static void sequence_name(char *to, const char *name, unsigned dir,
   to[dir + DIGITS + 1] = kHex[n & 15];
 }
 
-// The new content beside the old file, then in its place.
+// The new content beside the old file, made with its attributes, then in
+// its place.
 static int save_beside(const char *name, const struct plat_content *c,
-                       struct plat_save *s) {
+                       struct plat_save *s, uint16_t attributes) {
   char fresh[PLAT_OTHER_SIZE], kept[PLAT_OTHER_SIZE];
   unsigned dir = directory_length(name), n = 0;
   if (dir + sizeof kSequence > sizeof fresh)
@@ -150,7 +174,7 @@ static int save_beside(const char *name, const struct plat_content *c,
   dos_result r;
   do {
     sequence_name(fresh, name, dir, n);
-    r = dos_open(DOS_CREATE_NEW << 8, fresh);
+    r = dos_open(DOS_CREATE_NEW << 8, fresh, attributes & DOS_ATTR_KEPT);
   } while (!r.ok && r.ax == DOS_ERR_EXISTS && ++n < SEQUENCE);
   // A disk error is no want of room: the plain way would meet it too.
   if (!r.ok)
@@ -160,7 +184,6 @@ static int save_beside(const char *name, const struct plat_content *c,
     remove_own(fresh, s);
     return full ? IN_PLACE : PLAT_SAVE_KEPT;
   }
-  dos_result attributes = dos_open(DOS_ATTRIBUTES << 8, name);
   // 56h renames onto no name that exists: the old file takes a free one.
   do {
     sequence_name(kept, name, dir, ++n);
@@ -171,31 +194,30 @@ static int save_beside(const char *name, const struct plat_content *c,
     return PLAT_SAVE_KEPT;
   }
   if (!dos_rename(fresh, name).ok) {
-    bool back = dos_rename(kept, name).ok;
+    bool back = rename_retried(kept, name);
     remove_own(fresh, s);
     if (back)
       return PLAT_SAVE_KEPT;
     copy_name(s->other, kept);
     return PLAT_SAVE_MOVED;
   }
-  if (attributes.ok)
-    dos_open(DOS_ATTRIBUTES << 8 | 1, name, attributes.cx & DOS_ATTR_KEPT);
   remove_own(kept, s);
   s->written = (unsigned)c->size;
   return PLAT_SAVED;
 }
 
 // Whether len bytes fit where the open file is: the clusters they take
-// beyond the file's own against the free clusters of its drive.
-static bool fits(const char *name, uint16_t handle, unsigned long len) {
+// beyond the file's own against the free clusters of its drive; -1 where
+// DOS does not tell.
+static int fits(const char *name, uint16_t handle, unsigned long len) {
   dos_result end = dos_call(DOS_SEEK << 8 | SEEK_END_OF, handle, 0, 0);
-  dos_call(DOS_SEEK << 8, handle, 0, 0);
+  bool back = seek_to(handle, 0);
   uint16_t drive =
       name[0] && name[1] == ':' ? (uint16_t)((name[0] | 0x20) - 'a' + 1) : 0;
   dos_result space = dos_call(DOS_FREE_SPACE << 8, 0, 0, drive);
   uint32_t cluster = (uint32_t)space.ax * space.cx;
-  if (!end.ok || space.ax == 0xFFFF || cluster == 0)
-    return false;
+  if (!end.ok || !back || space.ax == 0xFFFF || cluster == 0)
+    return -1;
   uint32_t size = (uint32_t)end.dx << 16 | end.ax;
   uint32_t need = (len + cluster - 1) / cluster;
   uint32_t own = (size + cluster - 1) / cluster;
@@ -210,13 +232,15 @@ static int save_in_place(const char *name, const struct plat_content *c,
   if (!r.ok)
     return PLAT_SAVE_NO_FILE;
   uint16_t handle = r.ax;
-  if (!device && !fits(name, handle, c->size)) {
+  int room = device ? 1 : fits(name, handle, c->size);
+  if (room <= 0) {
     close_handle(handle);
-    return PLAT_SAVE_NO_ROOM;
+    return room ? PLAT_SAVE_KEPT : PLAT_SAVE_NO_ROOM;
   }
   bool full;
-  bool ok = write_image(handle, c, &s->written, &full) &&
-            (device || dos_write(handle, "", 0).ok);
+  bool ok = write_image(handle, c, &s->written, &full, true);
+  for (int t = 0; ok && !device && !dos_write(handle, "", 0).ok; t++)
+    ok = t + 1 < TRIES;
   ok = close_handle(handle) && ok;
   if (ok)
     return PLAT_SAVED;
@@ -236,10 +260,14 @@ int plat_save_file(const char *name, const struct plat_content *c,
   if (kind == PLAT_FILE_DEVICE)
     return save_in_place(name, c, s, true);
   s->existed = true;
+  dos_result attributes = dos_open(DOS_ATTRIBUTES << 8, name);
   dos_result r = dos_open(DOS_OPEN << 8 | FOR_WRITING, name);
-  if (!r.ok)
+  if (!attributes.ok || !r.ok) {
+    if (r.ok)
+      close_handle(r.ax);
     return PLAT_SAVE_NO_FILE;
+  }
   close_handle(r.ax);
-  int result = save_beside(name, c, s);
+  int result = save_beside(name, c, s, attributes.cx);
   return result != IN_PLACE ? result : save_in_place(name, c, s, false);
 }

@@ -4,7 +4,12 @@
 // each, AX and the carry flag to standard output; the folder it ran in
 // shows what the calls made of it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -146,11 +151,14 @@ struct run {
 
 const char kDir[] = "DIR";
 
+// In a fresh folder, or in the folder given (which stays).
 run run_tiny(const tiny &t, const std::map<std::string, std::string> &files,
              const std::map<std::string, std::string> &env = {},
              const std::string &keys = "",
-             const std::map<std::string, mode_t> &modes = {}) {
-  std::string exe_dir = session::temp_dir(), dir = session::temp_dir();
+             const std::map<std::string, mode_t> &modes = {},
+             const std::string &in = "") {
+  std::string exe_dir = session::temp_dir();
+  std::string dir = in.empty() ? session::temp_dir() : in;
   session::write_file(exe_dir + "/TINY.EXE", t.exe());
   for (const auto &f : files)
     session::write_file(dir + "/" + f.first, f.second);
@@ -185,7 +193,8 @@ run run_tiny(const tiny &t, const std::map<std::string, std::string> &files,
   }
   if (p)
     pclose(p);
-  session::remove_tree(dir);
+  if (in.empty())
+    session::remove_tree(dir);
   session::remove_tree(exe_dir);
   return out;
 }
@@ -391,6 +400,181 @@ TEST(DosFiles, FreeSpaceEntriesAndCallsMadeToFail) {
     EXPECT_NE(refused.r.err.find(bad.first), std::string::npos)
         << refused.r.err;
   }
+}
+
+// The free space is the host folder's file system's own: its block as the
+// cluster, its free blocks as the free clusters (as many as 16 bits show).
+TEST(DosFiles, TheFreeSpaceIsTheHostFileSystems) {
+  tiny t;
+  t.call(0x3600);  // 0: AX sectors a cluster
+  t.call(0x3600);  // 1: BX free clusters
+  run r = run_tiny(t, {});
+  ASSERT_EQ(r.calls.size(), 2u) << r.r.err;
+  struct statvfs st;
+  ASSERT_EQ(statvfs("/tmp", &st), 0);
+  EXPECT_EQ((unsigned long)r.calls[0].ax * 512, st.f_frsize);
+}
+
+// What the program changes reaches the folder when the change is over, at
+// its next call that is no DOS call on the drive: a kill -9 before that
+// leaves the folder as it was, one after it leaves the whole change.
+TEST(DosFiles, AChangeReachesTheFolderWhenItIsOver) {
+  auto change = [](bool print_between) {
+    tiny t;
+    unsigned fresh = t.str("NEW.BIN"), old_name = t.str("OLD.BIN"),
+             aside = t.str("ASIDE.BIN"), data = t.str("new"),
+             dash = t.str("-$");
+    t.call(0x5B00, 0, fresh);       // 0
+    t.call_on(0, 0x4000, 3, data);  // 1
+    t.call_on(0, 0x3E00);           // 2
+    if (print_between)
+      t.call(0x0900, 0, dash);           // no call on the drive
+    t.call(0x5600, 0, old_name, aside);  // the 4th call on the drive
+    return t;
+  };
+  const std::map<std::string, std::string> old = {{"OLD.BIN", "old"}};
+  run killed = run_tiny(change(false), old, {{"DOSMACHINE_END", "4:KILL"}});
+  EXPECT_EQ(killed.r.signal, SIGKILL);
+  EXPECT_EQ(killed.files, (std::map<std::string, std::string>{
+                              {"DIR", "<dir>"}, {"OLD.BIN", "old"}}));
+
+  run half = run_tiny(change(true), old, {{"DOSMACHINE_END", "4:KILL"}});
+  EXPECT_EQ(half.r.signal, SIGKILL);
+  EXPECT_EQ(half.files,
+            (std::map<std::string, std::string>{
+                {"DIR", "<dir>"}, {"NEW.BIN", "new"}, {"OLD.BIN", "old"}}));
+
+  // A signal that the machine ends on cleanly waits for the change to end:
+  // the program runs on to its table, which is no call on the drive.
+  run ended = run_tiny(change(false), old, {{"DOSMACHINE_END", "2:TERM"}});
+  EXPECT_EQ(ended.r.signal, SIGTERM);
+  EXPECT_EQ(ended.files,
+            (std::map<std::string, std::string>{
+                {"ASIDE.BIN", "old"}, {"DIR", "<dir>"}, {"NEW.BIN", "new"}}));
+  EXPECT_EQ(ended.r.out, "") << "ended before its table went out";
+}
+
+// A link that a machine killed while it put a change in place left in the
+// root, under a name of its own, is removed by the next machine there; a
+// file of that look of a machine still running, or of the user's, stays.
+TEST(DosFiles, WhatAKilledMachineLeftIsRemovedAtTheNextStart) {
+  pid_t gone = fork();
+  if (gone == 0)
+    _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string left = ".dosmachine-" + std::to_string(gone) + "-3";
+  std::string running = ".dosmachine-" + std::to_string(getpid()) + "-3";
+  run r = run_tiny(tiny(), {{left, "new"},
+                            {running, "its own"},
+                            {".dosmachine-notes", "the user's"}});
+  EXPECT_EQ(r.r.status, 0) << r.r.err;
+  EXPECT_EQ(r.files, (std::map<std::string, std::string>{
+                         {".dosmachine-notes", "the user's"},
+                         {"DIR", "<dir>"},
+                         {running, "its own"}}));
+}
+
+// Host names that fold to one DOS name: DOS sees the least in byte order
+// for the whole run, the others never; a file put under the name takes
+// the spelling of the entry DOS saw.
+TEST(DosFiles, HostNamesThatFoldToOneAreOneFileToDos) {
+  tiny t;
+  unsigned name = t.str("flash90.bin"), aside = t.str("KEPT.BIN"),
+           data = t.str("new");
+  t.call(0x5600, 0, name, aside);  // 0: FLASH90.BIN aside
+  t.call(0x3D00, 0, name);         // 1: nothing by that name now
+  t.call(0x5B00, 0, name);         // 2
+  t.call_on(2, 0x4000, 3, data);   // 3
+  t.call_on(2, 0x3E00);            // 4
+  t.call(0x4100, 0, aside);        // 5
+  run three = run_tiny(t, {{"flash90.bin", "lower"},
+                           {"FLASH90.BIN", "upper"},
+                           {"Flash90.Bin", "mixed"}});
+  ASSERT_EQ(three.calls.size(), 6u) << three.r.err;
+  EXPECT_EQ(three.calls[1].ax, ERR_NOT_FOUND);
+  EXPECT_EQ(three.files,
+            (std::map<std::string, std::string>{{"DIR", "<dir>"},
+                                                {"FLASH90.BIN", "new"},
+                                                {"Flash90.Bin", "mixed"},
+                                                {"flash90.bin", "lower"}}));
+
+  run one = run_tiny(t, {{"flash90.bin", "lower"}});
+  EXPECT_EQ(one.files, (std::map<std::string, std::string>{
+                           {"DIR", "<dir>"}, {"flash90.bin", "new"}}));
+}
+
+// DOSMACHINE_FAIL's faults of any service: a short count, a drive that
+// fills up (a write then takes what its last cluster holds);
+// DOSMACHINE_CALL_LOG; DOSMACHINE_END's values.
+TEST(DosFiles, FaultsOfAnyCallAndTheCallLog) {
+  tiny t;
+  unsigned a = t.str("A.BIN"), data = t.str(std::string(1000, 'd'));
+  t.call(0x3C00, 0, a);              // 0: the 1st call on the drive
+  t.call_on(0, 0x4000, 1000, data);  // 1: short: 500
+  t.call_on(0, 0x4000, 1000, data);  // 2: full from here on: 12
+  t.call_on(0, 0x3E00);              // 3
+  t.call(0x3600);                    // 4: BX none free
+  t.call(0x3600);                    // 5
+  std::string log_dir = session::temp_dir(), log = log_dir + "/calls";
+  run r = run_tiny(t, {},
+                   {{"DOSMACHINE_DISK_FREE", "100000"},
+                    {"DOSMACHINE_FAIL", "*:2:short,*:3:full"},
+                    {"DOSMACHINE_CALL_LOG", log}});
+  ASSERT_EQ(r.calls.size(), 6u) << r.r.err;
+  EXPECT_EQ(r.calls[1].ax, 500);
+  EXPECT_EQ(r.calls[2].carry, 0);
+  EXPECT_EQ(r.calls[2].ax, 12);
+  EXPECT_EQ(r.files["A.BIN"], std::string(512, 'd'));
+  EXPECT_EQ(session::read_file(log),
+            "1 3C ok 0005\n2 40 ok 01F4\n3 40 ok 000C\n4 3E ok 0000\n"
+            "5 36 ok 0001\n6 36 ok 0001\n");
+  session::remove_tree(log_dir);
+
+  for (const char *bad : {"0:TERM", "3", "3:NOSUCH", "x:9"}) {
+    run refused = run_tiny(tiny(), {}, {{"DOSMACHINE_END", bad}});
+    EXPECT_EQ(refused.r.status, 2) << bad;
+    EXPECT_NE(refused.r.err.find("DOSMACHINE_END"), std::string::npos)
+        << refused.r.err;
+  }
+  run refused = run_tiny(tiny(), {}, {{"DOSMACHINE_FAIL", "*:1:much"}});
+  EXPECT_EQ(refused.r.status, 2);
+}
+
+// A drive that is really full (a small tmpfs, as root): the free space DOS
+// sees is none, in the host's own cluster, and a write that would grow a
+// file past its last block takes nothing.
+TEST(DosFiles, AReallyFullDriveShowsNoRoom) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  std::string dir = session::temp_dir();
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs here";
+  // The run's own keys and output lie outside the full drive.
+  std::string outside = session::temp_dir();
+  for (const char *own : {"/.keys", "/.out", "/.err"})
+    ASSERT_EQ(symlink((outside + own).c_str(), (dir + own).c_str()), 0);
+  session::write_file(dir + "/OLD.BIN", std::string(4096, 'o'));
+  session::write_file(dir + "/FILLER", std::string(1 << 20, 'f'));
+  struct statvfs st;
+  statvfs(dir.c_str(), &st);
+  tiny t;
+  unsigned old_name = t.str("OLD.BIN"), data = t.str(std::string(512, 'n'));
+  t.call(0x3600);                   // 0
+  t.call(0x3D01, 0, old_name);      // 1
+  t.call_on(1, 0x4000, 512, data);  // 2: over its own block: taken
+  t.call_on(1, 0x4200 | 2, 0, 0);   // 3: to its end
+  t.call_on(1, 0x4000, 512, data);  // 4: past its last block: none
+  t.call_on(1, 0x3E00);             // 5
+  run r = run_tiny(t, {}, {}, "", {}, dir);
+  umount2(dir.c_str(), MNT_DETACH);
+  session::remove_tree(dir);
+  session::remove_tree(outside);
+  ASSERT_EQ(r.calls.size(), 6u) << r.r.err;
+  EXPECT_EQ(st.f_bavail, 0u);
+  EXPECT_EQ((unsigned long)r.calls[0].ax * 512, st.f_frsize);
+  EXPECT_EQ(r.calls[2].ax, 512);
+  EXPECT_EQ(r.calls[4].carry, 0);
+  EXPECT_EQ(r.calls[4].ax, 0);
 }
 
 }  // namespace

@@ -198,11 +198,12 @@ TEST_F(Release, TimesAreTheCommits) {
   }
   EXPECT_EQ(zip_entries, 5) << z.out;
 
-  char minute[32];
+  // mdir shows the hour in two places, a blank before one digit.
+  char day[16], minute[32];
   struct tm t;
   gmtime_r(&commit, &t);
-  // mdir pads an hour below 10 with a blank.
-  strftime(minute, sizeof minute, "%Y-%m-%d  %k:%M", &t);
+  strftime(day, sizeof day, "%Y-%m-%d", &t);
+  snprintf(minute, sizeof minute, "%s  %2d:%02d", day, t.tm_hour, t.tm_min);
   session::result d = tool("/usr/bin/mdir", {"-/", "-i", r.image(), "::"});
   std::regex dated("[0-9]{4}-[0-9]{2}-[0-9]{2}  [ 0-9][0-9]:[0-9]{2}");
   int dated_entries = 0;

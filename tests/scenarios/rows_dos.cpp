@@ -39,9 +39,12 @@ std::string write_error() { return "Error writing file (flash90.bin)!"; }
 
 // The save's DOS calls in turn: 3Dh, 44h, 3Eh (what the name is), 3Dh, 44h,
 // 3Fh, 3Eh (whether the file holds records), 3Dh, 44h, 3Eh (what the name
-// is), 3Dh, 3Eh (may it be written), 5Bh (the new copy), 40h twice, 3Eh
-// (its close), 43h (the attributes), 56h (the old file aside), 56h (the
-// copy in its place), 43h, 41h (the old file away).
+// is), 43h (its attributes), 3Dh,
+// 3Eh (may it be written), 5Bh (the new copy, with the attributes), 40h
+// twice, 3Eh (its close), 56h (the old file aside), 56h (the copy in its
+// place), 41h (the old file away). A step that undoes (the old file back,
+// a file of the save's own deleted) is tried three times in all, and so is
+// a write in place.
 std::vector<save_case> save_cases() {
   const std::string user = kUserFile;
   return {
@@ -102,17 +105,32 @@ std::vector<save_case> save_cases() {
        {"Writed"},
        false,
        {}},
+      {"fail_rename_back_once",
+       "the new copy cannot take the name, the old file's first way back "
+       "fails",
+       {{"DOSMACHINE_FAIL", "56:2,56:3"}},
+       {write_error(), kept()},
+       {"Writed", "under the name"},
+       false,
+       {}},
       {"fail_rename_back",
        "the new copy cannot take the name, nor the old file take it back",
-       {{"DOSMACHINE_FAIL", "56:2,56:3"}},
+       {{"DOSMACHINE_FAIL", "56:2,56:3,56:4,56:5"}},
        {write_error(),
         "The file flash90.bin is left as it was, under the name ALL03$01.TMP"},
        {"Writed"},
        false,
        {}},
+      {"fail_delete_old_once",
+       "the old file's delete at the end fails once",
+       {{"DOSMACHINE_FAIL", "41:1"}},
+       {written()},
+       {"Error"},
+       true,
+       {}},
       {"fail_delete_old",
        "the old file cannot be deleted at the end",
-       {{"DOSMACHINE_FAIL", "41:1"}},
+       {{"DOSMACHINE_FAIL", "41:1,41:2,41:3"}},
        {written(), "Error removing file (ALL03$01.TMP)!"},
        {"Error writing"},
        true,
@@ -131,11 +149,39 @@ std::vector<save_case> save_cases() {
        {"Error"},
        true,
        {}},
-      {"fail_write_in_place",
-       "written in place, its first write fails",
+      {"fail_write_in_place_once",
+       "written in place, its first write fails once",
        {{"DOSMACHINE_DIR_FREE", "0"}, {"DOSMACHINE_FAIL", "40:1"}},
+       {written()},
+       {"Error"},
+       true,
+       {}},
+      {"fail_write_in_place",
+       "written in place, its first write fails each time",
+       {{"DOSMACHINE_DIR_FREE", "0"}, {"DOSMACHINE_FAIL", "40:1,40:2,40:3"}},
        {write_error(), kept()},
        {"Writed"},
+       false,
+       {}},
+      {"fail_second_write_in_place",
+       "written in place, its second write fails each time",
+       {{"DOSMACHINE_DIR_FREE", "0"}, {"DOSMACHINE_FAIL", "40:2,40:3,40:4"}},
+       {"Writed 4096 bytes of data", write_error()},
+       {"left as it was"},
+       false,
+       {}},
+      {"fail_attributes",
+       "the file's attributes cannot be read",
+       {{"DOSMACHINE_FAIL", "43:1"}},
+       {"Error opening file (flash90.bin)!"},
+       {"Writed", "left as it was"},
+       false,
+       {}},
+      {"fail_free_space",
+       "written in place, the drive's free space cannot be read",
+       {{"DOSMACHINE_DIR_FREE", "0"}, {"DOSMACHINE_FAIL", "36:1"}},
+       {write_error(), kept()},
+       {"Writed", "no room"},
        false,
        {}},
       {"not_ready",
@@ -291,8 +337,59 @@ std::vector<row> dos_rows() {
       }
       if (std::string(c.name) == "fail_delete_old")
         r.files_after[kCopy1] = {kOld, kOld.size()};
+      if (std::string(c.name) == "fail_second_write_in_place") {
+        std::string cut = kNew.substr(0, 4096) + kOld.substr(4096);
+        r.files_after[kFlash] = {cut, cut.size()};
+      }
       rows.push_back(r);
     }
+
+    // An ending signal between the save's two renames (after its 11th DOS
+    // call on the drive) waits for the save to end, as the host build
+    // finishes a save before it ends; SIGKILL ends the machine there, and
+    // the folder holds what it held before the save began.
+    for (int sig : {SIGTERM, SIGHUP, SIGKILL}) {
+      std::string name = sigabbrev_np(sig);
+      row r = make_row("avrprog", group, pre + "save_" + name,
+                       "SIG" + name + " between a save's two renames");
+      r.target = b.target;
+      r.args = {"-s"};
+      r.env = {{"DOSMACHINE_END", "11:" + name}};
+      r.files = {{kFlash, kOld}};
+      r.keys = save;
+      r.end_signal = sig;
+      r.uncatchable = sig == SIGKILL;
+      r.hides = {"Error"};
+      if (sig != SIGKILL)
+        r.files_after[kFlash] = {kNew, kNew.size()};
+      rows.push_back(r);
+    }
+
+    // Host names that DOS folds to one: it sees the least in byte order,
+    // and the save replaces that one alone.
+    row folded = make_row("avrprog", group, pre + "folded_names",
+                          "a save where three host names fold to its name");
+    folded.target = b.target;
+    folded.args = {"-s"};
+    folded.files = {
+        {"flash90.bin", "lower"}, {kFlash, kOld}, {"Flash90.Bin", "mixed"}};
+    folded.keys = save;
+    folded.shows = {written()};
+    folded.hides = {"Error"};
+    folded.files_after[kFlash] = {kNew, kNew.size()};
+    rows.push_back(folded);
+
+    folded = make_row("avrprog", group, pre + "folded_names_lower",
+                      "a save where two lower-case host names fold to its "
+                      "name");
+    folded.target = b.target;
+    folded.args = {"-s"};
+    folded.files = {{"flash90.bin", kOld}, {"flash90.BIN", "other"}};
+    folded.keys = save;
+    folded.shows = {written()};
+    folded.hides = {"Error"};
+    folded.files_after["flash90.BIN"] = {kNew, kNew.size()};
+    rows.push_back(folded);
 
     row r = make_row("avrprog", group, pre + "save_as_its_name",
                      "a save under the name the save would pick");

@@ -6,6 +6,7 @@
 namespace dosm {
 
 void int1a(machine &m) {
+  change_over(m);
   uint16_t ax = reg16(m, UC_X86_REG_AX);
   if (ax >> 8 != 0x00) {
     fail(m, "INT 1Ah service %02Xh is not provided", ax >> 8);

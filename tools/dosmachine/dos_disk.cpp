@@ -6,21 +6,40 @@
 //   DOSMACHINE_DISK_FREE=BYTES       the drive has that much room, counted
 //                                    in clusters of 512 bytes as files
 //                                    grow and shrink; a write beyond it
-//                                    takes what fits, as on a full disk
+//                                    takes what fits, as on a full disk.
+//                                    Without it the drive has the host
+//                                    folder's room, in its block size
 //   DOSMACHINE_DIR_FREE=N            N more names fit in its directories
-//   DOSMACHINE_FAIL=SS:N[:EE],...    the N-th call of INT 21h service SSh
+//   DOSMACHINE_FAIL=SS:N[:F],...     the N-th call of INT 21h service SSh
 //                                    on the disk (a call on the console's
-//                                    handle is none) fails with error EEh
-//                                    (default 53h, what a disk error
-//                                    answered with Fail gives); SS and EE
+//                                    handle is none), or with SS "*" the
+//                                    N-th call on the disk of any service,
+//                                    takes the fault F: an error EEh that
+//                                    it fails with (default 53h, what a
+//                                    disk error answered with Fail gives),
+//                                    "short" (a write moves half of what it
+//                                    was given, as on a full disk) or
+//                                    "full" (the drive has no free cluster
+//                                    from that call on); SS and EE
 //                                    hexadecimal
+//   DOSMACHINE_END=N:SIGNAL          the machine sends itself SIGNAL (a
+//                                    number, or a name such as TERM) right
+//                                    after the N-th call on the disk
+//   DOSMACHINE_CALL_LOG=FILE         a line for each call on the disk, in
+//                                    the order they are counted: its
+//                                    number, the service, and what it gave
+//                                    back ("ok 1000", "error 53")
 // A critical error goes to the program's INT 24h handler as DOS calls it:
 // AH the kind (bit 0 a write, bits 1-2 the area, bits 3-5 Fail, Retry and
 // Ignore allowed), AL the drive, DI the error code.
 #include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <map>
 #include <vector>
@@ -41,20 +60,30 @@ const int ACTION_IGNORE = 0, ACTION_RETRY = 1, ACTION_ABORT = 2,
 const int RETRY_LIMIT = 100;
 // The drive the counted free space makes: a 1.44 MB floppy's clusters.
 const uint32_t FLOPPY_CLUSTERS = 2847;
+const uint32_t COUNTED_CLUSTER = 512;
+const int ANY_SERVICE = -1;
+
+enum fault_kind { FAULT_ERROR, FAULT_SHORT, FAULT_FULL };
 
 struct planned_failure {
-  uint8_t service;
+  int service;  // or ANY_SERVICE
   long nth;
+  fault_kind kind;
   uint16_t error;
 };
 
 struct disk_state {
   bool write_protected = false, not_ready = false;
   bool counted = false;
-  uint32_t free_clusters = 0;
+  bool full = false;  // a fault filled it
+  uint64_t free_clusters = 0;
   long dir_free = -1;  // -1: as many as wanted
   std::vector<planned_failure> failures;
   std::map<uint8_t, long> calls;
+  long all_calls = 0;
+  long end_after = 0;  // DOSMACHINE_END
+  int end_signal = 0;
+  int log = -1;  // DOSMACHINE_CALL_LOG
 };
 disk_state g_disk;
 
@@ -68,35 +97,74 @@ bool number(const char *text, int base, long *out) {
   return true;
 }
 
-bool parse_failures(const char *text, std::string *error) {
-  std::string list = text;
+// The parts of a value parted by sep.
+std::vector<std::string> split(const std::string &text, char sep) {
+  std::vector<std::string> parts;
   size_t at = 0;
-  while (at <= list.size()) {
-    size_t end = list.find(',', at);
-    std::string item =
-        list.substr(at, end == std::string::npos ? end : end - at);
-    std::string fields[3];
-    int n = 0;
-    for (size_t p = 0, q; n < 3; p = q + 1) {
-      q = item.find(':', p);
-      fields[n++] = item.substr(p, q == std::string::npos ? q : q - p);
-      if (q == std::string::npos)
-        break;
-    }
-    long service, nth, code = ERR_FAILED;
-    if (n < 2 || !number(fields[0].c_str(), 16, &service) || service > 0xFF ||
-        !number(fields[1].c_str(), 10, &nth) || nth < 1 ||
-        (n == 3 && (!number(fields[2].c_str(), 16, &code) || code > 0xFF))) {
+  for (size_t end; (end = text.find(sep, at)) != std::string::npos;
+       at = end + 1)
+    parts.push_back(text.substr(at, end - at));
+  parts.push_back(text.substr(at));
+  return parts;
+}
+
+bool parse_fault(const std::string &text, planned_failure *f) {
+  long code = ERR_FAILED;
+  f->kind = FAULT_ERROR;
+  if (text == "short")
+    f->kind = FAULT_SHORT;
+  else if (text == "full")
+    f->kind = FAULT_FULL;
+  else if (!number(text.c_str(), 16, &code) || code > 0xFF || code == 0)
+    return false;
+  f->error = (uint16_t)code;
+  return true;
+}
+
+bool parse_failures(const char *text, std::string *error) {
+  for (const std::string &item : split(text, ',')) {
+    std::vector<std::string> fields = split(item, ':');
+    planned_failure f = {ANY_SERVICE, 0, FAULT_ERROR, ERR_FAILED};
+    long service = ANY_SERVICE;
+    bool ok = fields.size() == 2 || fields.size() == 3;
+    if (ok && fields[0] != "*")
+      ok = number(fields[0].c_str(), 16, &service) && service <= 0xFF;
+    ok = ok && number(fields[1].c_str(), 10, &f.nth) && f.nth >= 1;
+    if (ok && fields.size() == 3)
+      ok = parse_fault(fields[2], &f);
+    if (!ok) {
       *error = "DOSMACHINE_FAIL: \"" + item +
-               "\" is not SERVICE:N or SERVICE:N:ERROR (service and error "
-               "in hexadecimal)";
+               "\" is not SERVICE:N or SERVICE:N:FAULT (service in "
+               "hexadecimal or *, fault an error in hexadecimal, short or "
+               "full)";
       return false;
     }
-    g_disk.failures.push_back({(uint8_t)service, nth, (uint16_t)code});
-    if (end == std::string::npos)
-      break;
-    at = end + 1;
+    f.service = (int)service;
+    g_disk.failures.push_back(f);
   }
+  return true;
+}
+
+bool parse_end(const char *text, std::string *error) {
+  std::vector<std::string> fields = split(text, ':');
+  long nth = 0, sig = 0;
+  bool ok =
+      fields.size() == 2 && number(fields[0].c_str(), 10, &nth) && nth >= 1;
+  if (ok && !number(fields[1].c_str(), 10, &sig)) {
+    std::string name =
+        fields[1].compare(0, 3, "SIG") == 0 ? fields[1].substr(3) : fields[1];
+    for (int n = 1; n < NSIG; n++)
+      if (sigabbrev_np(n) && name == sigabbrev_np(n))
+        sig = n;
+  }
+  if (!ok || sig < 1 || sig >= NSIG) {
+    *error = std::string("DOSMACHINE_END=") + text +
+             " is not N:SIGNAL (the call's number, a signal's number or "
+             "name)";
+    return false;
+  }
+  g_disk.end_after = nth;
+  g_disk.end_signal = (int)sig;
   return true;
 }
 
@@ -123,7 +191,7 @@ bool disk_from_env(std::string *error) {
       return false;
     }
     g_disk.counted = true;
-    g_disk.free_clusters = (uint32_t)(n / CLUSTER);
+    g_disk.free_clusters = (uint64_t)n / COUNTED_CLUSTER;
   }
   if (const char *v = getenv("DOSMACHINE_DIR_FREE")) {
     if (!number(v, 10, &n)) {
@@ -136,6 +204,17 @@ bool disk_from_env(std::string *error) {
   if (const char *v = getenv("DOSMACHINE_FAIL"))
     if (*v && !parse_failures(v, error))
       return false;
+  if (const char *v = getenv("DOSMACHINE_END"))
+    if (*v && !parse_end(v, error))
+      return false;
+  if (const char *v = getenv("DOSMACHINE_CALL_LOG")) {
+    g_disk.log = open(v, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (g_disk.log < 0) {
+      *error = std::string("DOSMACHINE_CALL_LOG=") + v +
+               ": cannot be written (" + strerror(errno) + ")";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -193,44 +272,84 @@ access_answer disk_write_fault(machine &m, bool (*retry)(void *), void *arg) {
   return raise_critical(m, AREA_DATA, true, WRITE_FAULT, retry, arg);
 }
 
-bool injected_failure(uint8_t service, uint16_t *error) {
+planned_fault disk_call_begins(uint8_t service) {
   long n = ++g_disk.calls[service];
-  for (const planned_failure &f : g_disk.failures)
-    if (f.service == service && f.nth == n) {
-      *error = f.error;
-      return true;
-    }
-  return false;
+  long all = ++g_disk.all_calls;
+  planned_fault out;
+  for (const planned_failure &f : g_disk.failures) {
+    if (f.service == ANY_SERVICE ? f.nth != all
+                                 : f.service != service || f.nth != n)
+      continue;
+    if (f.kind == FAULT_FULL)
+      g_disk.full = true;
+    else if (f.kind == FAULT_SHORT)
+      out.short_count = service == 0x40;
+    else
+      out.error = f.error;
+  }
+  return out;
 }
 
-bool disk_counted(void) { return g_disk.counted; }
+void disk_call_ends(machine &m, uint8_t service) {
+  if (g_disk.log >= 0) {
+    bool failed = (reg16(m, UC_X86_REG_FLAGS) & 1) != 0;
+    char line[64];
+    int n = snprintf(line, sizeof line, "%ld %02X %s %04X\n", g_disk.all_calls,
+                     service, failed ? "error" : "ok", reg16(m, UC_X86_REG_AX));
+    if (write(g_disk.log, line, (size_t)n) != n) {
+      close(g_disk.log);
+      g_disk.log = -1;
+    }
+  }
+  if (g_disk.end_after == g_disk.all_calls) {
+    // Queued, so that the machine's handlers see it come from outside
+    // the drive's own writes (a SIGXFSZ of its own is a write's).
+    union sigval v = {};
+    sigqueue(getpid(), g_disk.end_signal, v);
+  }
+}
 
-uint32_t disk_free_clusters(void) {
+namespace {
+
+bool host_space(struct statvfs *st) {
+  return statvfs(".", st) == 0 && st->f_frsize > 0;
+}
+
+}  // namespace
+
+uint32_t disk_cluster(void) {
+  struct statvfs st;
+  if (g_disk.counted || !host_space(&st))
+    return COUNTED_CLUSTER;
+  return (uint32_t)st.f_frsize;
+}
+
+uint64_t disk_free_clusters(void) {
+  if (g_disk.full)
+    return 0;
   if (g_disk.counted)
     return g_disk.free_clusters;
   struct statvfs st;
-  if (statvfs(".", &st) != 0)
-    return 0;
-  uint64_t bytes = (uint64_t)st.f_bavail * st.f_frsize;
-  return bytes / CLUSTER > 0xFFFFFFFFu ? 0xFFFFFFFFu
-                                       : (uint32_t)(bytes / CLUSTER);
+  return host_space(&st) ? (uint64_t)st.f_bavail : 0;
 }
 
-uint32_t disk_total_clusters(void) {
-  return g_disk.counted ? FLOPPY_CLUSTERS : 0xFFFFFFFFu;
-}
-
-static uint64_t clusters(uint64_t bytes) {
-  return (bytes + CLUSTER - 1) / CLUSTER;
+uint64_t disk_total_clusters(void) {
+  struct statvfs st;
+  if (g_disk.counted || !host_space(&st))
+    return FLOPPY_CLUSTERS;
+  return (uint64_t)st.f_blocks;
 }
 
 bool disk_resize(uint64_t size, uint64_t new_size) {
-  if (!g_disk.counted)
+  if (!g_disk.counted && !g_disk.full)
     return true;
-  uint64_t before = clusters(size), after = clusters(new_size);
-  if (after > before && after - before > g_disk.free_clusters)
+  uint64_t cluster = disk_cluster();
+  uint64_t before = (size + cluster - 1) / cluster,
+           after = (new_size + cluster - 1) / cluster;
+  if (after > before && after - before > disk_free_clusters())
     return false;
-  g_disk.free_clusters = (uint32_t)(g_disk.free_clusters + before - after);
+  if (g_disk.counted)
+    g_disk.free_clusters = g_disk.free_clusters + before - after;
   return true;
 }
 

@@ -8,7 +8,9 @@
 // take what is written and give nothing. The drive's conditions put in on
 // purpose (dos_disk.cpp) apply: a critical error before each access of
 // the disk, the free space and directory entries counted, a call made to
-// fail.
+// fail. The host's files are reached through the drive's store
+// (drive_store.cpp), which keeps each change of the program's aside until
+// it is over: this file changes nothing on the host itself.
 #include "tools/dosmachine/dos_files.h"
 
 #include <errno.h>
@@ -29,16 +31,16 @@ namespace {
 const int MAX_HANDLES = 20;
 const uint16_t DEVICE = 0x80, CONSOLE_IN = 0x01, CONSOLE_OUT = 0x02,
                NULL_DEVICE = 0x04;
-// Without a counted free space the drive shows the host's in clusters of
-// 32 KB, DOS's largest, within 16 bits.
-const uint16_t HOST_SECTORS_PER_CLUSTER = 64;
+const uint32_t SECTOR = 512;
+const uint16_t MOST_CLUSTERS = 0xFFFE;  // what 16 bits show of a count
+const uint8_t WRITE_SERVICE = 0x40;
 
 enum handle_kind { CLOSED, STANDARD, FILE_HANDLE, CONSOLE, NULL_HANDLE };
 
 struct handle {
   handle_kind kind = CLOSED;
-  int fd = -1;
-  std::string host;
+  int fd = -1;                 // STANDARD: the host's descriptor
+  drive_file *file = nullptr;  // FILE_HANDLE
   bool written = false;
   bool read_only_at_close = false;  // a read-only attribute given at create
 };
@@ -50,7 +52,7 @@ handle *find(uint16_t h) {
   if (!g_handles_ready) {
     g_handles_ready = true;
     for (int i = 0; i < 3; i++)
-      g_handles[i] = {STANDARD, i, "", false, false};
+      g_handles[i] = {STANDARD, i, nullptr, false, false};
   }
   return h < MAX_HANDLES && g_handles[h].kind != CLOSED ? &g_handles[h]
                                                         : nullptr;
@@ -97,25 +99,37 @@ bool resolve(machine &m, int seg, int off, dos_name *n) {
   return e == 0;
 }
 
-uint64_t size_of(const std::string &host) {
+// The size DOS sees of a name's file, of an open file.
+uint64_t size_of(const dos_name &n) {
   struct stat st;
-  return stat(host.c_str(), &st) == 0 ? (uint64_t)st.st_size : 0;
+  return drive_stat(n, &st) ? (uint64_t)st.st_size : 0;
+}
+uint64_t size_of(drive_file *f) {
+  struct stat st;
+  return drive_file_stat(f, &st) ? (uint64_t)st.st_size : 0;
 }
 
-void give_handle(machine &m, handle_kind kind, int fd, const std::string &host,
+void give_handle(machine &m, handle_kind kind, drive_file *file,
                  bool read_only_at_close) {
   uint16_t h = free_handle();
   if (!h) {
-    if (fd >= 0)
-      close(fd);
+    if (file)
+      drive_close(file);
     return dos_error(m, ERR_TOO_MANY);
   }
-  g_handles[h] = {kind, fd, host, false, read_only_at_close};
+  g_handles[h] = {kind, -1, file, false, read_only_at_close};
   dos_ok(m, h);
 }
 
 void open_device(machine &m, name_kind kind) {
-  give_handle(m, kind == NAME_CONSOLE ? CONSOLE : NULL_HANDLE, -1, "", false);
+  give_handle(m, kind == NAME_CONSOLE ? CONSOLE : NULL_HANDLE, nullptr, false);
+}
+
+// The attributes given to an open file.
+void set_file_attributes(drive_file *f, uint16_t attributes) {
+  struct stat st;
+  if (drive_file_stat(f, &st))
+    drive_file_chmod(f, attributes_mode(st.st_mode, attributes));
 }
 
 // The error of a call, and false.
@@ -139,23 +153,23 @@ bool create(machine &m, const dos_name &n, bool exclusive) {
     return refuse(m, ERR_DENIED);
   if (n.kind == NAME_DIRECTORY)
     return refuse(m, exclusive ? ERR_EXISTS : ERR_DENIED);
-  int fd;
   if (n.kind == NAME_FILE) {
     if (exclusive)
       return refuse(m, ERR_EXISTS);
-    if (host_attributes(n.host) & ATTR_READ_ONLY)
+    if (dos_attributes(n) & ATTR_READ_ONLY)
       return refuse(m, ERR_DENIED);
-    disk_resize(size_of(n.host), 0);
-    fd = open(n.host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC);
-  } else {
-    if (!disk_take_entry())
-      return refuse(m, ERR_DENIED);  // no free directory entry
-    fd = open(n.host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    disk_resize(size_of(n), 0);
+  } else if (!disk_take_entry()) {
+    return refuse(m, ERR_DENIED);  // no free directory entry
   }
-  if (fd < 0)
+  drive_file *f = drive_create(n);
+  if (!f) {
+    if (n.kind == NAME_NONE)
+      disk_give_entry();
     return refuse(m, ERR_DENIED);
-  set_host_attributes(n.host, attributes & ~ATTR_READ_ONLY);
-  give_handle(m, FILE_HANDLE, fd, n.host, attributes & ATTR_READ_ONLY);
+  }
+  set_file_attributes(f, attributes & ~ATTR_READ_ONLY);
+  give_handle(m, FILE_HANDLE, f, attributes & ATTR_READ_ONLY);
   return true;
 }
 
@@ -209,13 +223,13 @@ void open_file(machine &m) {
     return dos_error(m, ERR_NOT_FOUND);
   if (n.kind == NAME_DIRECTORY)
     return dos_error(m, ERR_DENIED);
-  if (mode != 0 && (host_attributes(n.host) & ATTR_READ_ONLY))
+  if (mode != 0 && (dos_attributes(n) & ATTR_READ_ONLY))
     return dos_error(m, ERR_DENIED);
   static const int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
-  int fd = open(n.host.c_str(), kFlags[mode] | O_CLOEXEC);
-  if (fd < 0)
+  drive_file *f = drive_open(n, kFlags[mode]);
+  if (!f)
     return dos_error(m, ERR_DENIED);
-  give_handle(m, FILE_HANDLE, fd, n.host, false);
+  give_handle(m, FILE_HANDLE, f, false);
 }
 
 // The handle goes whatever else fails: DOS frees it first.
@@ -227,8 +241,10 @@ void close_file(machine &m, uint16_t injected) {
   handle was = *f;
   if (h > 4 && f->kind == STANDARD)
     close(f->fd);
+  if (was.kind == FILE_HANDLE && was.read_only_at_close && !injected)
+    set_file_attributes(was.file, ATTR_READ_ONLY | ATTR_ARCHIVE);
   if (f->kind == FILE_HANDLE)
-    close(f->fd);
+    drive_close(f->file);
   *f = handle();
   if (injected)
     return dos_error(m, injected);
@@ -237,8 +253,6 @@ void close_file(machine &m, uint16_t injected) {
     if (!drive_serves(m, AREA_DIRECTORY, true, &ignored) && !ignored)
       return;
   }
-  if (was.read_only_at_close)
-    set_host_attributes(was.host, host_attributes(was.host) | ATTR_READ_ONLY);
   dos_ok(m, 0);
 }
 
@@ -275,7 +289,10 @@ void read_file(machine &m) {
         return ignored ? dos_ok(m, n) : (void)0;
     }
     b.resize(n);
-    ssize_t got = n ? read(f->fd, b.data(), n) : 0;
+    ssize_t got = 0;
+    if (n)
+      got = f->kind == FILE_HANDLE ? drive_read(f->file, b.data(), n)
+                                   : read(f->fd, b.data(), n);
     if (got < 0)
       return dos_error(m, ERR_DENIED);
     b.resize((size_t)got);
@@ -289,7 +306,7 @@ void read_file(machine &m) {
 // A write to a host file, from where it stopped; error: why it stopped
 // short (0 when it did not).
 struct host_write {
-  int fd;
+  drive_file *file;
   const uint8_t *data;
   size_t n, done;
   int error;
@@ -300,7 +317,7 @@ bool put_on_host(void *arg) {
   host_write &w = *(host_write *)arg;
   w.error = 0;
   while (w.done < w.n) {
-    ssize_t put = write(w.fd, w.data + w.done, w.n - w.done);
+    ssize_t put = drive_write(w.file, w.data + w.done, w.n - w.done);
     if (put < 0 && errno == EINTR)
       continue;
     if (put <= 0) {
@@ -314,31 +331,32 @@ bool put_on_host(void *arg) {
 
 // A write of n bytes at the file's position: as many as the free space
 // takes, as DOS writes on a full disk; none, a cut or a growth to the
-// position.
-void write_to_file(machine &m, handle *f, const std::vector<uint8_t> &b) {
+// position. short_count: half of them, as a disk that filled up would take.
+void write_to_file(machine &m, handle *f, const std::vector<uint8_t> &b,
+                   bool short_count) {
   bool ignored = false;
   if (!drive_serves(m, AREA_DATA, true, &ignored))
     return ignored ? dos_ok(m, (uint16_t)b.size()) : (void)0;
-  off_t at = lseek(f->fd, 0, SEEK_CUR);
-  uint64_t size = size_of(f->host);
+  off_t at = drive_seek(f->file, 0, SEEK_CUR);
+  uint64_t size = size_of(f->file);
   f->written = true;
   if (b.empty()) {
-    if (!disk_resize(size, (uint64_t)at) || ftruncate(f->fd, at) != 0)
+    if (!disk_resize(size, (uint64_t)at) || !drive_cut(f->file, (uint64_t)at))
       return dos_error(m, ERR_DENIED);
     return dos_ok(m, 0);
   }
-  size_t n = b.size();
+  size_t n = short_count ? b.size() / 2 : b.size();
   uint64_t end = (uint64_t)at + n > size ? (uint64_t)at + n : size;
+  uint64_t cluster = disk_cluster();
   while (n > 0 && !disk_resize(size, end)) {
     // What still fits: up to the end of the last cluster that is free.
     uint64_t room =
-        ((size + CLUSTER - 1) / CLUSTER + disk_free_clusters()) * CLUSTER;
-    n = room > (uint64_t)at ? (size_t)(room - (uint64_t)at) : 0;
-    if (n > b.size())
-      n = b.size();
+        ((size + cluster - 1) / cluster + disk_free_clusters()) * cluster;
+    size_t fits = room > (uint64_t)at ? (size_t)(room - (uint64_t)at) : 0;
+    n = fits < n ? fits : n;
     end = (uint64_t)at + n > size ? (uint64_t)at + n : size;
   }
-  host_write w = {f->fd, b.data(), n, 0, 0};
+  host_write w = {f->file, b.data(), n, 0, 0};
   put_on_host(&w);
   // A write past the host's file-size limit, which the free space had room
   // for, is a fault of the drive; the host's full disk falls short as a
@@ -358,7 +376,7 @@ void write_to_file(machine &m, handle *f, const std::vector<uint8_t> &b) {
   dos_ok(m, (uint16_t)w.done);
 }
 
-void write_file(machine &m) {
+void write_file(machine &m, bool short_count) {
   uint16_t h = reg16(m, UC_X86_REG_BX), n = reg16(m, UC_X86_REG_CX);
   handle *f = find(h);
   if (!f)
@@ -374,7 +392,7 @@ void write_file(machine &m) {
   if (f->kind == NULL_HANDLE)
     return dos_ok(m, n);
   if (f->kind == FILE_HANDLE)
-    return write_to_file(m, f, b);
+    return write_to_file(m, f, b, short_count);
   ssize_t put = n ? write(f->fd, b.data(), n) : 0;
   if (put < 0)
     return dos_error(m, ERR_DENIED);
@@ -395,8 +413,9 @@ void seek_file(machine &m) {
     set_reg16(m, UC_X86_REG_DX, 0);
     return dos_ok(m, 0);
   }
-  off_t at = lseek(f->fd, mode == 0 ? (off_t)(uint32_t)offset : (off_t)offset,
-                   whence[mode]);
+  off_t at =
+      drive_seek(f->file, mode == 0 ? (off_t)(uint32_t)offset : (off_t)offset,
+                 whence[mode]);
   if (at < 0)
     return dos_error(m, ERR_DENIED);
   set_reg16(m, UC_X86_REG_DX, (uint16_t)((uint32_t)at >> 16));
@@ -430,10 +449,10 @@ void delete_file(machine &m) {
     return;
   if (!directory_entry_served(m, n))
     return;
-  if (n.kind == NAME_DIRECTORY || (host_attributes(n.host) & ATTR_READ_ONLY))
+  if (n.kind == NAME_DIRECTORY || (dos_attributes(n) & ATTR_READ_ONLY))
     return dos_error(m, ERR_DENIED);
-  uint64_t size = size_of(n.host);
-  if (unlink(n.host.c_str()) != 0)
+  uint64_t size = size_of(n);
+  if (!drive_remove(n))
     return dos_error(m, ERR_DENIED);
   disk_resize(size, 0);
   disk_give_entry();
@@ -450,7 +469,7 @@ void rename_file(machine &m) {
     return;
   if (to.kind != NAME_NONE)
     return dos_error(m, ERR_DENIED);
-  if (rename(from.host.c_str(), to.host.c_str()) != 0)
+  if (!drive_rename(from, to))
     return dos_error(m, ERR_DENIED);
   dos_ok(m, 0);
 }
@@ -471,12 +490,12 @@ void attributes(machine &m) {
   if (n.kind == NAME_NONE)
     return dos_error(m, ERR_NOT_FOUND);
   if (al == 0) {
-    set_reg16(m, UC_X86_REG_CX, host_attributes(n.host));
-    return dos_ok(m, host_attributes(n.host));
+    set_reg16(m, UC_X86_REG_CX, dos_attributes(n));
+    return dos_ok(m, dos_attributes(n));
   }
   uint16_t a = reg16(m, UC_X86_REG_CX);
   if ((a & (ATTR_VOLUME | ATTR_DIRECTORY)) || n.kind == NAME_DIRECTORY ||
-      !set_host_attributes(n.host, a))
+      !set_dos_attributes(n, a))
     return dos_error(m, ERR_DENIED);
   dos_ok(m, 0);
 }
@@ -505,7 +524,8 @@ void device_info(machine &m) {
 
 // 36h: DL the drive (0 the current one): AX sectors a cluster, BX free
 // clusters, CX bytes a sector, DX clusters; AX FFFFh for a drive that is
-// not there.
+// not there. A cluster is the host file system's block, so that what DOS
+// reckons fits fits on the host; counts beyond 16 bits show as the most.
 void free_space(machine &m) {
   uint8_t dl = reg16(m, UC_X86_REG_DX) & 0xFF;
   if (dl != 0 && dl != DRIVE_C + 1) {
@@ -517,48 +537,18 @@ void free_space(machine &m) {
       set_reg16(m, UC_X86_REG_AX, 0xFFFF);
     return;
   }
-  uint32_t free = disk_free_clusters(), total = disk_total_clusters();
-  uint16_t per = 1;
-  if (!disk_counted()) {
-    per = HOST_SECTORS_PER_CLUSTER;
-    free /= per;
-  }
-  set_reg16(m, UC_X86_REG_AX, per);
-  set_reg16(m, UC_X86_REG_BX, (uint16_t)(free > 0xFFFE ? 0xFFFE : free));
-  set_reg16(m, UC_X86_REG_CX, (uint16_t)CLUSTER);
-  set_reg16(m, UC_X86_REG_DX, (uint16_t)(total > 0xFFFE ? 0xFFFE : total));
+  uint32_t cluster = disk_cluster();
+  uint32_t sector = cluster % SECTOR == 0 ? SECTOR : cluster;
+  uint64_t free = disk_free_clusters(), total = disk_total_clusters();
+  set_reg16(m, UC_X86_REG_AX, (uint16_t)(cluster / sector));
+  set_reg16(m, UC_X86_REG_BX,
+            (uint16_t)(free > MOST_CLUSTERS ? MOST_CLUSTERS : free));
+  set_reg16(m, UC_X86_REG_CX, (uint16_t)sector);
+  set_reg16(m, UC_X86_REG_DX,
+            (uint16_t)(total > MOST_CLUSTERS ? MOST_CLUSTERS : total));
 }
 
-}  // namespace
-
-void dos_ok(machine &m, uint16_t ax) {
-  set_reg16(m, UC_X86_REG_AX, ax);
-  set_carry(m, false);
-}
-
-void dos_error(machine &m, uint16_t code) {
-  set_reg16(m, UC_X86_REG_AX, code);
-  set_carry(m, true);
-}
-
-bool file_service(machine &m, uint8_t service) {
-  static const uint8_t kServices[] = {0x36, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41,
-                                      0x42, 0x43, 0x44, 0x56, 0x5A, 0x5B};
-  if (!memchr(kServices, service, sizeof kServices))
-    return false;
-  if (service == 0x44 && (reg16(m, UC_X86_REG_AX) & 0xFF) != 0x00)
-    return false;
-  // Calls on a handle count only where it is a file of the disk: a write
-  // to the console is none.
-  static const uint8_t kOnHandles[] = {0x3E, 0x3F, 0x40, 0x42, 0x44};
-  handle *f = find(reg16(m, UC_X86_REG_BX));
-  bool on_disk = !memchr(kOnHandles, service, sizeof kOnHandles) ||
-                 (f && f->kind == FILE_HANDLE);
-  uint16_t injected = 0;
-  if (on_disk && injected_failure(service, &injected) && service != 0x3E) {
-    dos_error(m, injected);
-    return true;
-  }
+void serve(machine &m, uint8_t service, const planned_fault &fault) {
   switch (service) {
     case 0x36:
       free_space(m);
@@ -570,13 +560,13 @@ bool file_service(machine &m, uint8_t service) {
       open_file(m);
       break;
     case 0x3E:
-      close_file(m, injected);
+      close_file(m, fault.error);
       break;
     case 0x3F:
       read_file(m);
       break;
-    case 0x40:
-      write_file(m);
+    case WRITE_SERVICE:
+      write_file(m, fault.short_count);
       break;
     case 0x41:
       delete_file(m);
@@ -600,6 +590,50 @@ bool file_service(machine &m, uint8_t service) {
       create_file(m, true);
       break;
   }
+}
+
+}  // namespace
+
+void dos_ok(machine &m, uint16_t ax) {
+  set_reg16(m, UC_X86_REG_AX, ax);
+  set_carry(m, false);
+}
+
+void dos_error(machine &m, uint16_t code) {
+  set_reg16(m, UC_X86_REG_AX, code);
+  set_carry(m, true);
+}
+
+bool file_service(machine &m, uint8_t service) {
+  static const uint8_t kServices[] = {0x36, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41,
+                                      0x42, 0x43, 0x44, 0x56, 0x5A, 0x5B};
+  if (!memchr(kServices, service, sizeof kServices))
+    return false;
+  if (service == 0x44 && (reg16(m, UC_X86_REG_AX) & 0xFF) != 0x00)
+    return false;
+  // Calls on a handle count only where it is a file of the disk: a write
+  // to the console is none, and it ends a change of the disk's.
+  static const uint8_t kOnHandles[] = {0x3E, 0x3F, 0x40, 0x42, 0x44};
+  handle *f = find(reg16(m, UC_X86_REG_BX));
+  bool on_disk = !memchr(kOnHandles, service, sizeof kOnHandles) ||
+                 (f && f->kind == FILE_HANDLE);
+  if (!on_disk)
+    change_over(m);
+  planned_fault fault;
+  if (on_disk) {
+    drive_call_begins(m);
+    fault = disk_call_begins(service);
+  }
+  if (fault.error && service != 0x3E) {
+    // 36h has no error of its own but AX FFFFh.
+    dos_error(m, service == 0x36 ? 0xFFFF : fault.error);
+  } else {
+    serve(m, service, fault);
+  }
+  if (on_disk && m.running)
+    disk_call_ends(m, service);
+  if (on_disk)
+    drive_call_ends(m);
   return true;
 }
 

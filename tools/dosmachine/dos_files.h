@@ -1,12 +1,16 @@
 // The emulated machine's disk as the DOS file services see it: drive C:,
 // whose root directory is the folder the machine runs in. Names as DOS
-// parses them (dos_names.cpp), the drive's conditions that tests put in on
-// purpose (dos_disk.cpp), and the critical-error handler that DOS calls
-// when the drive fails (critical_error.cpp).
+// parses them (dos_names.cpp), the host's files behind them, through which
+// every change of the program's reaches the folder (drive_store.cpp), the
+// drive's conditions that tests put in on purpose (dos_disk.cpp), and the
+// critical-error handler that DOS calls when the drive fails
+// (critical_error.cpp).
 #ifndef TOOLS_DOSMACHINE_DOS_FILES_H
 #define TOOLS_DOSMACHINE_DOS_FILES_H
 
 #include <stdint.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -57,9 +61,11 @@ enum name_kind {
 
 struct dos_name {
   name_kind kind = NAME_NONE;
-  // The host's path: the entry that DOS's name finds (case aside), or for a
-  // name that names nothing the DOS name itself, upper case.
+  // The host's path: the entry that DOS's name is bound to (case aside), or
+  // for a name that names nothing the DOS name itself, upper case.
   std::string host;
+  // The name as DOS keeps it: the host folder and the DOS name in it.
+  std::string key;
 };
 
 // A name as DOS 3.3 parses it: an optional drive C:, directories parted by
@@ -80,11 +86,55 @@ bool fold_dos_name(const std::string &raw, std::string *out);
 void unseen_names_start(const std::string &program);
 void note_unseen_name(const std::string &dir, const std::string &name);
 
-// DOS's attributes of a host file: read-only where its owner may not write
-// it; hidden and system kept as the other's and the group's execute bits
-// (as Samba keeps them); the archive bit always set.
-uint16_t host_attributes(const std::string &host);
-bool set_host_attributes(const std::string &host, uint16_t attributes);
+// The entry of the host folder dir that the DOS name name (upper case)
+// finds: of those that fold to it, the least in byte order; "" for none.
+std::string host_entry(const std::string &dir, const std::string &name);
+
+// DOS's attributes of a file: read-only where its owner may not write it;
+// hidden and system kept as the other's and the group's execute bits (as
+// Samba keeps them); the archive bit always set. A host file's mode with
+// the attributes given.
+uint16_t mode_attributes(mode_t mode);
+mode_t attributes_mode(mode_t mode, uint16_t attributes);
+uint16_t dos_attributes(const dos_name &n);
+bool set_dos_attributes(const dos_name &n, uint16_t attributes);
+
+// The host's files behind the drive (drive_store.cpp): every change the
+// program makes to them goes through here, and stays the machine's own
+// (unnamed host files, names not yet removed) until the change is over;
+// then the folder takes it all at once, each name in one link or rename.
+// A change is over at drive_settle: the program's next call that is no DOS
+// call on the drive, a port access, its end. The host entry a DOS name is
+// bound to stays its own for the run.
+struct drive_file;
+// What the DOS name (upper case) in the host folder dir names; *host its
+// host path (the bound entry, or the DOS name).
+name_kind drive_lookup(const std::string &dir, const std::string &name,
+                       std::string *host);
+std::string name_key(const std::string &dir, const std::string &name);
+// A file of n opened (access O_RDONLY, O_WRONLY, O_RDWR), or made new or
+// cut to nothing for reading and writing; null and errno when it cannot be.
+drive_file *drive_open(const dos_name &n, int access);
+drive_file *drive_create(const dos_name &n);
+void drive_close(drive_file *f);
+ssize_t drive_read(drive_file *f, void *to, size_t n);
+ssize_t drive_write(drive_file *f, const void *from, size_t n);
+bool drive_cut(drive_file *f, uint64_t size);  // to size, at the position
+off_t drive_seek(drive_file *f, off_t at, int whence);
+bool drive_file_stat(drive_file *f, struct stat *st);
+bool drive_file_chmod(drive_file *f, mode_t mode);
+// A name's file, as DOS sees it (a directory too).
+bool drive_stat(const dos_name &n, struct stat *st);
+bool drive_chmod(const dos_name &n, mode_t mode);
+bool drive_remove(const dos_name &n);
+bool drive_rename(const dos_name &from, const dos_name &to);
+// At start: what a machine killed while it put a change in place left in
+// the root (a link of a new file under a name of its own) is removed.
+void drive_recover(void);
+// A change of the program's is under way: the folder does not hold it yet.
+bool drive_unsettled(void);
+// The change is over: the folder takes it.
+void drive_settle(void);
 
 // Where on the disk an access falls, as INT 24h is told (AH bits 1-2).
 enum disk_area {
@@ -96,9 +146,10 @@ enum disk_area {
 
 // The drive's conditions from the machine's environment (dos_disk.cpp):
 // DOSMACHINE_DISK (write-protected, not-ready), DOSMACHINE_DISK_FREE
-// (bytes free), DOSMACHINE_DIR_FREE (directory entries free) and
-// DOSMACHINE_FAIL (DOS calls that fail on purpose). False, with a message,
-// for a value not understood.
+// (bytes free), DOSMACHINE_DIR_FREE (directory entries free),
+// DOSMACHINE_FAIL (DOS calls that fail on purpose), DOSMACHINE_END (the
+// machine ended after a call) and DOSMACHINE_CALL_LOG (the calls written
+// down). False, with a message, for a value not understood.
 bool disk_from_env(std::string *error);
 
 // How a DOS call that touches the disk goes on.
@@ -117,19 +168,28 @@ access_answer disk_access(machine &m, disk_area area, bool write);
 // whether it still fails.
 access_answer disk_write_fault(machine &m, bool (*retry)(void *), void *arg);
 
-// A DOS call made to fail on purpose: true (and the error) for the call
-// of this service that DOSMACHINE_FAIL names; every call of a service on
-// the disk is counted.
-bool injected_failure(uint8_t service, uint16_t *error);
+// What DOSMACHINE_FAIL puts into a DOS call on the disk, about to be
+// served: an error it fails with (0: none), or a short count for a write.
+// Every call on the disk is counted, by its service and all together; a
+// fault "full" fills the drive from its call on.
+struct planned_fault {
+  uint16_t error = 0;
+  bool short_count = false;
+};
+planned_fault disk_call_begins(uint8_t service);
+// The call served: written to the call log, and the machine ended after
+// it where DOSMACHINE_END names it.
+void disk_call_ends(machine &m, uint8_t service);
 
-// The free space: clusters of CLUSTER bytes. Without DOSMACHINE_DISK_FREE
-// the host's free space, and nothing is counted.
-const uint32_t CLUSTER = 512;
-bool disk_counted(void);
-uint32_t disk_free_clusters(void);
-uint32_t disk_total_clusters(void);
+// The free space, in clusters of disk_cluster() bytes: DOSMACHINE_DISK_FREE
+// counted in clusters of 512 bytes as files grow and shrink, or the host
+// folder's file system's own (statvfs: its free blocks in its block size).
+uint32_t disk_cluster(void);
+uint64_t disk_free_clusters(void);
+uint64_t disk_total_clusters(void);
 // A file of size bytes becomes one of new_size bytes: false, and nothing
-// changes, when the free clusters do not cover it.
+// changes, when the free clusters do not cover it (on the host's space
+// only once a fault filled the drive: the host then says it itself).
 bool disk_resize(uint64_t size, uint64_t new_size);
 // The directory entries: a new name takes one (false when none is free),
 // a deleted one gives it back.

@@ -152,6 +152,16 @@ void endings_setup(machine &m);
 void endings_check(machine &m);
 // The same from a key wait.
 void endings_look(void);
+// A point where no DOS call on the drive is under way (any other service,
+// a port access, the clock, the end): a change of the program's files is
+// over, and the folder takes it (drive_store.cpp); a signal that waited
+// for that ends the machine now.
+void change_over(machine &m);
+// Around each DOS call on the drive: a signal that came before it ends the
+// machine first, where no change is under way; one that comes during it is
+// acted on after it, or at the end of the change it began.
+void drive_call_begins(machine &m);
+void drive_call_ends(machine &m);
 // The program ended: the signal dispositions as they were found.
 void endings_close(void);
 // The input ended where a key was wanted: socket idle, said, status 3.

@@ -2,7 +2,9 @@
 // and finds them whatever the case they are given in; the host's entries
 // are matched the same way, so that a file the tests put there in lower
 // case is found, and a name DOS makes is made upper case. A host entry
-// that is no 8.3 name is not seen.
+// that is no 8.3 name is not seen. Of several entries that fold to one
+// DOS name (flash90.bin, FLASH90.BIN) the least in byte order is the one
+// DOS sees, bound to the name for the run (drive_store.cpp).
 #include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -48,24 +50,6 @@ bool fold(const std::string &raw, std::string *out) {
   return true;
 }
 
-// The entry of the host folder dir that DOS's name names, or "".
-std::string find_entry(const std::string &dir, const std::string &name) {
-  std::string found;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d)) {
-      std::string folded;
-      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..") &&
-          strcasecmp(e->d_name, name.c_str()) == 0 &&
-          (found.empty() || strcmp(e->d_name, found.c_str()) < 0))
-        found = e->d_name;
-    }
-    closedir(d);
-  }
-  if (found.empty())
-    note_unseen_name(dir, name);
-  return found;
-}
-
 bool is_device(const std::string &name, name_kind *kind) {
   std::string base = name.substr(0, name.find('.'));
   for (const char *d : kDevices)
@@ -80,6 +64,22 @@ bool is_device(const std::string &name, name_kind *kind) {
 
 bool fold_dos_name(const std::string &raw, std::string *out) {
   return fold(raw, out);
+}
+
+std::string host_entry(const std::string &dir, const std::string &name) {
+  std::string found;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..") &&
+          strcasecmp(e->d_name, name.c_str()) == 0 &&
+          (found.empty() || strcmp(e->d_name, found.c_str()) < 0))
+        found = e->d_name;
+    }
+    closedir(d);
+  }
+  if (found.empty())
+    note_unseen_name(dir, name);
+  return found;
 }
 
 uint16_t parse_dos_name(const std::string &name, dos_name *out) {
@@ -121,51 +121,51 @@ uint16_t parse_dos_name(const std::string &name, dos_name *out) {
   }
   std::string dir = ".";
   for (size_t i = 0; i + 1 < parts.size(); i++) {
-    std::string entry = find_entry(dir, parts[i]);
+    std::string entry = host_entry(dir, parts[i]);
     struct stat st;
     if (entry.empty() || stat((dir + "/" + entry).c_str(), &st) != 0 ||
         !S_ISDIR(st.st_mode))
       return ERR_PATH;
     dir += "/" + entry;
   }
-  std::string entry = find_entry(dir, parts.back());
-  out->host = dir + "/" + (entry.empty() ? parts.back() : entry);
-  struct stat st;
-  if (entry.empty() || stat(out->host.c_str(), &st) != 0)
-    out->kind = NAME_NONE;
-  else
-    out->kind = S_ISREG(st.st_mode) ? NAME_FILE : NAME_DIRECTORY;
+  out->key = name_key(dir, parts.back());
+  out->kind = drive_lookup(dir, parts.back(), &out->host);
   return 0;
 }
 
-uint16_t host_attributes(const std::string &host) {
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0)
-    return 0;
-  if (S_ISDIR(st.st_mode))
+uint16_t mode_attributes(mode_t mode) {
+  if (S_ISDIR(mode))
     return ATTR_DIRECTORY;
   uint16_t a = ATTR_ARCHIVE;
-  if (!(st.st_mode & S_IWUSR))
+  if (!(mode & S_IWUSR))
     a |= ATTR_READ_ONLY;
-  if (st.st_mode & S_IXOTH)
+  if (mode & S_IXOTH)
     a |= ATTR_HIDDEN;
-  if (st.st_mode & S_IXGRP)
+  if (mode & S_IXGRP)
     a |= ATTR_SYSTEM;
   return a;
 }
 
-bool set_host_attributes(const std::string &host, uint16_t attributes) {
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0)
-    return false;
-  mode_t mode = st.st_mode & 07777 & ~(mode_t)(S_IWUSR | S_IXOTH | S_IXGRP);
+mode_t attributes_mode(mode_t mode, uint16_t attributes) {
+  mode = mode & 07777 & ~(mode_t)(S_IWUSR | S_IXOTH | S_IXGRP);
   if (!(attributes & ATTR_READ_ONLY))
     mode |= S_IWUSR;
   if (attributes & ATTR_HIDDEN)
     mode |= S_IXOTH;
   if (attributes & ATTR_SYSTEM)
     mode |= S_IXGRP;
-  return chmod(host.c_str(), mode) == 0;
+  return mode;
+}
+
+uint16_t dos_attributes(const dos_name &n) {
+  struct stat st;
+  return drive_stat(n, &st) ? mode_attributes(st.st_mode) : 0;
+}
+
+bool set_dos_attributes(const dos_name &n, uint16_t attributes) {
+  struct stat st;
+  return drive_stat(n, &st) &&
+         drive_chmod(n, attributes_mode(st.st_mode, attributes));
 }
 
 }  // namespace dosm

@@ -86,6 +86,7 @@ void int21(machine &m) {
   uint16_t ax = reg16(m, UC_X86_REG_AX);
   if (file_service(m, (uint8_t)(ax >> 8)))
     return;
+  change_over(m);
   switch (ax >> 8) {
     case 0x07:
       return key_input(m, false);

@@ -8,7 +8,14 @@
 // are ignored, as the host build ignores them while its break keys are
 // off. A signal is acted on when the CPU has stopped (the handler stops
 // it), or in a key wait; a fault of the machine itself at once. A write
-// past the file-size limit fails and is said, as on the host.
+// past the file-size limit fails and is said, as on the host. While a
+// change of the program's files is under way (a save between its first
+// and its last DOS call) a signal waits for its end, as the host build
+// finishes a save before it ends: the program runs on to its next call
+// that is no DOS call on the drive, where the folder takes the change, and
+// the machine ends there. A fault of the machine, and SIGKILL, end it
+// where it is: the folder then holds what it held at the end of the last
+// change (drive_store.cpp).
 //
 // A stop (Ctrl-Z, SIGTTIN, SIGTTOU) gives the terminal back while the
 // machine is stopped and takes key mode again when it goes on. Unlike the
@@ -22,7 +29,7 @@
 #include <unistd.h>
 
 #include "pc/machine.h"
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/dos_files.h"
 
 namespace dosm {
 
@@ -46,6 +53,7 @@ struct sigaction g_found_stop[sizeof kStopSignals / sizeof kStopSignals[0]];
 uint32_t g_found_break[2];  // INT 23h and INT 1Bh as the program found them
 volatile sig_atomic_t g_signal;
 volatile sig_atomic_t g_leaving;
+volatile sig_atomic_t g_in_drive_call;
 
 bool is_break(int sig) { return sig == SIGINT || sig == SIGQUIT; }
 
@@ -54,7 +62,8 @@ void on_end_signal(int sig, siginfo_t *info, void *) {
   if (sig == SIGXFSZ && info->si_code == SI_USER && info->si_pid == getpid())
     return;
   g_signal = sig;
-  if (!is_break(sig) && g_machine && g_machine->uc)
+  if (!is_break(sig) && g_machine && g_machine->uc && !drive_unsettled() &&
+      !g_in_drive_call)
     uc_emu_stop(g_machine->uc);
 }
 
@@ -132,6 +141,7 @@ void dispositions_back(void) {
 
 [[noreturn]] void end_by(machine &m, int sig) {
   g_leaving = 1;
+  drive_settle();
   idle_socket(m);
   pc::machine_close();
   console_restore();
@@ -179,6 +189,30 @@ void endings_check(machine &m) {
 void endings_close(void) {
   g_leaving = 1;
   dispositions_back();
+}
+
+// The CPU may serve one more INT 21h after a stop was asked for: a signal
+// that came before a call on the drive ends the machine before it, unless
+// a change is under way; one that comes during the call waits for its end,
+// and for the end of the change the call began.
+void drive_call_begins(machine &m) {
+  if (!drive_unsettled())
+    endings_check(m);
+  g_in_drive_call = 1;
+}
+
+void drive_call_ends(machine &m) {
+  g_in_drive_call = 0;
+  if (!drive_unsettled())
+    endings_check(m);
+}
+
+void change_over(machine &m) {
+  if (!drive_unsettled())
+    return;
+  drive_settle();
+  if (g_signal)
+    endings_check(m);
 }
 
 void endings_look(void) {

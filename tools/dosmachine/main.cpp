@@ -5,9 +5,10 @@
 // virtual clock unless ALL03_CLOCK says otherwise. --map names the linker
 // map with loop_unit (beside the .EXE unless given), --delays a file for
 // the delay log (delay_log.cpp); DOSMACHINE_CPU=8086 or 286 shows the
-// program an older CPU than the 386 (cpu_model.cpp), and the DOSMACHINE_DISK*
-// and DOSMACHINE_FAIL variables make its drive fail on purpose
-// (dos_disk.cpp). The exit status is the program's; 125 when the machine
+// program an older CPU than the 386 (cpu_model.cpp), and the DOSMACHINE_DISK*,
+// DOSMACHINE_FAIL, DOSMACHINE_END and DOSMACHINE_CALL_LOG variables make its
+// drive fail on purpose, end the machine at a call, and write its calls
+// down (dos_disk.cpp). The exit status is the program's; 125 when the machine
 // stopped it (an unknown service, a CPU fault, a break or critical-error
 // vector left pointing into the ended program, or a DPMI
 // client that kept what the host gave it); 2 when a file of the machine
@@ -54,6 +55,7 @@ uint32_t on_in(uc_engine *uc, uint32_t port, int size, void *data) {
   (void)uc;
   machine &m = *(machine *)data;
   delay_end("port");
+  change_over(m);
   if (size != 1)
     fail(m, "IN of %d bytes from port %04x", size, port);
   return pc::machine_in((uint16_t)port);
@@ -64,6 +66,7 @@ void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
   (void)uc;
   machine &m = *(machine *)data;
   delay_end("port");
+  change_over(m);
   if (size != 1)
     fail(m, "OUT of %d bytes to port %04x", size, port);
   pc::machine_out((uint16_t)port, (uint8_t)value);
@@ -269,6 +272,7 @@ int run(int argc, char **argv) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
     return 2;
   }
+  drive_recover();
   if (settings.virtual_clock && !have_map) {
     fprintf(stderr, "%s: ALL03_CLOCK=virtual needs loop_unit from %s\n",
             m.program.c_str(), map.c_str());
@@ -309,6 +313,7 @@ int run(int argc, char **argv) {
 
   console_setup();
   start_cpu(m);
+  drive_settle();
   endings_check(m);
   console_restore();
   delay_log_close();
