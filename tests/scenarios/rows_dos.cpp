@@ -344,7 +344,7 @@ std::vector<row> dos_rows() {
       rows.push_back(r);
     }
 
-    // An ending signal between the save's two renames (after its 11th DOS
+    // An ending signal between the save's two renames (after its 20th DOS
     // call on the drive) waits for the save to end, as the host build
     // finishes a save before it ends; SIGKILL ends the machine there, and
     // the folder holds what it held before the save began.
@@ -354,7 +354,7 @@ std::vector<row> dos_rows() {
                        "SIG" + name + " between a save's two renames");
       r.target = b.target;
       r.args = {"-s"};
-      r.env = {{"DOSMACHINE_END", "11:" + name}};
+      r.env = {{"DOSMACHINE_END", "20:" + name}};
       r.files = {{kFlash, kOld}};
       r.keys = save;
       r.end_signal = sig;
