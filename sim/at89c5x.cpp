@@ -477,7 +477,8 @@ void at89c5x::long_pulse(const char *what, uint64_t width) {
       say(EV_WARNING, F_LONG_PULSE,
           "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
           "tGLGH; its accesses and delay passes make %.3f ms, the rest went "
-          "by between them; written all the same",
+          "by between them (the program's code, or a stop of the process "
+          "there); written all the same",
           what, ms, (double)a.counted_ns / MS);
       break;
     case BY_PROGRAM:

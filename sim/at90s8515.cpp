@@ -643,7 +643,8 @@ const at90s8515::long_pulse_text at90s8515::kLongFuse = {
     "timing; written all the same",
     "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of tWLWH_PFB; "
     "its accesses and delay passes make %.3f ms, the rest went by between "
-    "them; written all the same"};
+    "them (the program's code, or a stop of the process there); written all "
+    "the same"};
 
 const at90s8515::long_pulse_text at90s8515::kLongErase = {
     "tWLWH_CE", T_WLWH_CE_MAX,
@@ -653,8 +654,9 @@ const at90s8515::long_pulse_text at90s8515::kLongErase = {
     "host held the program up for %.0f us of it, not the program's timing; "
     "erased all the same",
     "chip erase pulse of %.3f ms, beyond the 15 ms maximum of tWLWH_CE; its "
-    "accesses and delay passes make %.3f ms, the rest went by between them; "
-    "erased all the same"};
+    "accesses and delay passes make %.3f ms, the rest went by between them "
+    "(the program's code, or a stop of the process there); erased all the "
+    "same"};
 
 void at90s8515::long_pulse(const long_pulse_text &t, uint64_t width) {
   pulse_account a = account_for_pulse(width, t.max_ns, wr_fell_mark_);

@@ -214,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                    0, sim::EV_WARNING, 1,
                    "code byte write with PROG low for 0.131 ms, beyond the "
                    "110 us maximum of tGLGH; its accesses and delay passes "
-                   "make 0.102 ms, the rest went by between them; written "
+                   "make 0.102 ms, the rest went by between them (the "
+                   "program's code, or a stop of the process there); written "
                    "all the same"},
         stall_case{"a delay too long by its calibration", 115, NO_STOP, 0,
                    sim::EV_WARNING, 1,
