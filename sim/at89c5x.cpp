@@ -461,31 +461,42 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
   cycle_in_ = p;
 }
 
+// A PROG pulse's width as a report gives it: in us below a millisecond, so
+// that one just beyond tGLGH's 110 us reads so.
+static void width_text(char *text, size_t size, uint64_t ns) {
+  if (ns < MS)
+    snprintf(text, size, "%.1f us", (double)ns / US);
+  else
+    snprintf(text, size, "%.3f ms", (double)ns / MS);
+}
+
 // Written all the same; the report says what made the pulse too long.
 void at89c5x::long_pulse(const char *what, uint64_t width) {
   pulse_account a = account_for_pulse(width, T_GLGH_MAX, pulse_mark_);
-  double ms = (double)width / MS;
+  char w[24], counted[24];
+  width_text(w, sizeof w, width);
+  width_text(counted, sizeof counted, a.counted_ns);
   switch (a.cause) {
     case BY_HOST:
       say(EV_HOST_STALL, F_LONG_PULSE,
-          "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
-          "tGLGH: the host held the program up for %.0f us of it, not the "
-          "program's timing; written all the same",
-          what, ms, (double)a.host_ns / US);
+          "%s with PROG low for %s, beyond the 110 us maximum of tGLGH: the "
+          "host held the program up for %.0f us of it, not the program's "
+          "timing; written all the same",
+          what, w, (double)a.host_ns / US);
       break;
     case BETWEEN_ACCESSES:
       say(EV_WARNING, F_LONG_PULSE,
-          "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
-          "tGLGH; its accesses and delay passes make %.3f ms, the rest went "
-          "by between them (the program's code, or a stop of the process "
-          "there); written all the same",
-          what, ms, (double)a.counted_ns / MS);
+          "%s with PROG low for %s, beyond the 110 us maximum of tGLGH; its "
+          "accesses and delay passes make %s, the rest went by between them "
+          "(the program's code, or a stop of the process there); written all "
+          "the same",
+          what, w, counted);
       break;
     case BY_PROGRAM:
       say(EV_WARNING, F_LONG_PULSE,
-          "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
-          "tGLGH; written all the same",
-          what, ms);
+          "%s with PROG low for %s, beyond the 110 us maximum of tGLGH; "
+          "written all the same",
+          what, w);
       break;
   }
 }

@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                    IN_PASS, 10, sim::EV_WARNING, 0, ""},
         stall_case{"a stop in the delay's last passes", 100, IN_PASS, 98,
                    sim::EV_HOST_STALL, 1,
-                   "at89c52: code byte write with PROG low for 0.131 ms, "
+                   "at89c52: code byte write with PROG low for 130.7 us, "
                    "beyond the 110 us maximum of tGLGH: the host held the "
                    "program up for 29 us of it, not the program's timing; "
                    "written all the same"},
@@ -212,14 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "held the program up for 30 us of it"},
         stall_case{"the program's own code after the delay", 100, AFTER_DELAY,
                    0, sim::EV_WARNING, 1,
-                   "code byte write with PROG low for 0.131 ms, beyond the "
+                   "code byte write with PROG low for 131.2 us, beyond the "
                    "110 us maximum of tGLGH; its accesses and delay passes "
-                   "make 0.102 ms, the rest went by between them (the "
+                   "make 102.0 us, the rest went by between them (the "
                    "program's code, or a stop of the process there); written "
                    "all the same"},
         stall_case{"a delay too long by its calibration", 115, NO_STOP, 0,
                    sim::EV_WARNING, 1,
-                   "code byte write with PROG low for 0.117 ms, beyond the "
+                   "code byte write with PROG low for 117.1 us, beyond the "
                    "110 us maximum of tGLGH; written all the same"},
         stall_case{"a delay too long, and a stop at its end", 115, IN_PASS, 113,
                    sim::EV_WARNING, 1,
