@@ -1,7 +1,8 @@
 // How often the host stops a busy thread: CLOCK_MONOTONIC read in a tight
 // loop for a while, and every gap between two readings longer than a
 // threshold counted. On the system clock the virtual card times its pins by
-// this clock, so a stall that falls at the end of a pulse stretches it.
+// this clock, so a stall that falls at the end of a pulse stretches it (the
+// chips then report a host stall, sim/pulse_cause.h).
 //
 //   host_stalls --seconds N --threshold-us N
 //

@@ -147,36 +147,38 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
 // cycle waits nothing there; it still ends a running delay.
 void machine_out(uint16_t port, uint8_t value) {
   ++g_accesses;
-  sim::clock_bus_cycle();
+  uint64_t now = sim::clock_bus_cycle();
   if (g_settings.card == CARD_PORTS) {
     g_ports.out(port, value);
   } else if (g_card_used) {
     card_answers();  // the count goes on; a write always lands
-    the_card().set_time(sim::clock_now_ns());
+    the_card().set_time(now);
     the_card().out(port, value);
     if (sim::vcd_active())
-      sim::vcd_sample(the_card(), machine_time_ns());
+      sim::vcd_sample(the_card(), now - g_start_ns);
   }
   note_out(port);
   trace("out", port, value);
+  sim::clock_access_served();
 }
 
 uint8_t machine_in(uint16_t port) {
   ++g_accesses;
-  sim::clock_bus_cycle();
+  uint64_t now = sim::clock_bus_cycle();
   uint8_t v = 0xFF;  // an empty bus reads all ones
   if (g_settings.card == CARD_PORTS) {
     v = g_ports.in(port);
   } else if (g_card_used) {
-    the_card().set_time(sim::clock_now_ns());
+    the_card().set_time(now);
     v = the_card().in(port);
     if (!card_answers())
       v = 0xFF;
     if (sim::vcd_active())
-      sim::vcd_sample(the_card(), machine_time_ns());
+      sim::vcd_sample(the_card(), now - g_start_ns);
   }
   g_last_out = -1;
   trace("in", port, v);
+  sim::clock_access_served();
   return v;
 }
 

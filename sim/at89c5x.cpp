@@ -109,6 +109,7 @@ at89c5x::at89c5x(const at89_part &part) : part_(&part) {
   seen_valid_ = false;
   pulse_ = pulse_spoiled_ = false;
   pulse_start_ = 0;
+  pulse_mark_ = pulse_mark();
   memset(&pulse_in_, 0, sizeof pulse_in_);
   cycle_ = cycle_held_ = false;
   cycle_hold_end_ = cycle_end_ = 0;
@@ -401,6 +402,7 @@ void at89c5x::on_prog_low(const inputs &in, uint64_t now_ns) {
   pulse_ = true;
   pulse_spoiled_ = false;
   pulse_start_ = now_ns;
+  pulse_mark_ = pulse_mark_now();
   pulse_in_ = in;
 }
 
@@ -441,10 +443,7 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
     return;
   }
   if (width > T_GLGH_MAX)
-    say(EV_WARNING, F_LONG_PULSE,
-        "%s with PROG low for %.3f ms, beyond the 110 us maximum of "
-        "tGLGH; written all the same",
-        what, (double)width / MS);
+    long_pulse(what, width);
   if (code && lock_bit(1))
     return;  // lock bit 1: further programming off
   if (code && codes()[p.address] != 0xFF) {
@@ -460,6 +459,46 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
   // tGHBL: BUSY follows PROG high within 1 us; here at once.
   cycle_end_ = part_->stuck_busy || never_ready_ ? NEVER : now_ns + T_WC;
   cycle_in_ = p;
+}
+
+// A PROG pulse's width as a report gives it: in us below a millisecond, so
+// that one just beyond tGLGH's 110 us reads so.
+static void width_text(char *text, size_t size, uint64_t ns) {
+  if (ns < MS)
+    snprintf(text, size, "%.1f us", (double)ns / US);
+  else
+    snprintf(text, size, "%.3f ms", (double)ns / MS);
+}
+
+// Written all the same; the report says what made the pulse too long.
+void at89c5x::long_pulse(const char *what, uint64_t width) {
+  pulse_account a = account_for_pulse(width, T_GLGH_MAX, pulse_mark_);
+  char w[24], counted[24];
+  width_text(w, sizeof w, width);
+  width_text(counted, sizeof counted, a.counted_ns);
+  switch (a.cause) {
+    case BY_HOST:
+      say(EV_HOST_STALL, F_LONG_PULSE,
+          "%s with PROG low for %s, beyond the 110 us maximum of tGLGH: the "
+          "host held the program up for %.0f us of it, not the program's "
+          "timing; written all the same",
+          what, w, (double)a.host_ns / US);
+      break;
+    case BETWEEN_ACCESSES:
+      say(EV_WARNING, F_LONG_PULSE,
+          "%s with PROG low for %s, beyond the 110 us maximum of tGLGH; its "
+          "accesses and delay passes make %s, the rest went by between them "
+          "(the program's code, or a stop of the process there); written all "
+          "the same",
+          what, w, counted);
+      break;
+    case BY_PROGRAM:
+      say(EV_WARNING, F_LONG_PULSE,
+          "%s with PROG low for %s, beyond the 110 us maximum of tGLGH; "
+          "written all the same",
+          what, w);
+      break;
+  }
 }
 
 uint8_t at89c5x::output() const {

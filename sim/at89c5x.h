@@ -15,6 +15,7 @@
 #include "sim/chip_file.h"
 #include "sim/chip_model.h"
 #include "sim/events.h"
+#include "sim/pulse_cause.h"
 
 namespace sim {
 
@@ -108,6 +109,8 @@ class at89c5x : public socket_device {
   void advance(uint64_t now_ns);
   void on_prog_low(const inputs &in, uint64_t now_ns);
   void on_prog_high(const inputs &in, uint64_t now_ns);
+  // A write's pulse of that width, beyond tGLGH's maximum.
+  void long_pulse(const char *what, uint64_t width);
   void start_write(uint64_t now_ns);
   void finish_write();
   void abort_write(const char *why);
@@ -145,6 +148,7 @@ class at89c5x : public socket_device {
   bool pulse_;
   bool pulse_spoiled_;
   uint64_t pulse_start_;
+  pulse_mark pulse_mark_;
   inputs pulse_in_;
 
   // The self-timed write cycle after a good pulse.

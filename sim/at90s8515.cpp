@@ -120,10 +120,11 @@ void at90s8515::protocol(const char *rule, const char *fmt, ...) {
   va_end(ap);
 }
 
-void at90s8515::warning(const char *rule, const char *fmt, ...) {
+void at90s8515::report(event_kind kind, const char *rule, const char *fmt,
+                       ...) {
   va_list ap;
   va_start(ap, fmt);
-  say(EV_WARNING, rule, fmt, ap);
+  say(kind, rule, fmt, ap);
   va_end(ap);
 }
 
@@ -170,6 +171,7 @@ at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
   xtal1_rose_at_ = xtal1_fell_at_ = oe_fell_at_ = 0;
   pulse_ = NO_PULSE;
   wr_fell_at_ = 0;
+  wr_fell_mark_ = pulse_mark();
   pending_ = NO_WRITE;
   pending_index_ = 0;
   pending_value_ = 0xFF;
@@ -516,6 +518,7 @@ const char *at90s8515::write_name(int command) {
 // The checks every WR pulse passes, then the loaded command's own.
 void at90s8515::wr_fall(uint64_t now) {
   wr_fell_at_ = now;
+  wr_fell_mark_ = pulse_mark_now();
   pulse_ = NO_PULSE;
   op_ = write_name(command_);
   operation_done(op_);
@@ -621,6 +624,56 @@ void at90s8515::start_fuse_write(void) {
 
 void at90s8515::start_erase(void) { pulse_ = P_ERASE; }
 
+// The reports of a fuse or erase pulse beyond its maximum, done all the
+// same, by what made it too long (sim/pulse_cause.h).
+struct at90s8515::long_pulse_text {
+  const char *rule;
+  uint64_t max_ns;
+  const char *by_program;  // the width
+  const char *by_host;     // the width, the host's stops in us
+  const char *between;     // the width, what the accesses and passes make
+};
+
+const at90s8515::long_pulse_text at90s8515::kLongFuse = {
+    "tWLWH_PFB", T_WLWH_PFB_MAX,
+    "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of tWLWH_PFB; "
+    "written all the same",
+    "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of tWLWH_PFB: "
+    "the host held the program up for %.0f us of it, not the program's "
+    "timing; written all the same",
+    "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of tWLWH_PFB; "
+    "its accesses and delay passes make %.3f ms, the rest went by between "
+    "them (the program's code, or a stop of the process there); written all "
+    "the same"};
+
+const at90s8515::long_pulse_text at90s8515::kLongErase = {
+    "tWLWH_CE", T_WLWH_CE_MAX,
+    "chip erase pulse of %.3f ms, beyond the 15 ms maximum of tWLWH_CE; "
+    "erased all the same",
+    "chip erase pulse of %.3f ms, beyond the 15 ms maximum of tWLWH_CE: the "
+    "host held the program up for %.0f us of it, not the program's timing; "
+    "erased all the same",
+    "chip erase pulse of %.3f ms, beyond the 15 ms maximum of tWLWH_CE; its "
+    "accesses and delay passes make %.3f ms, the rest went by between them "
+    "(the program's code, or a stop of the process there); erased all the "
+    "same"};
+
+void at90s8515::long_pulse(const long_pulse_text &t, uint64_t width) {
+  pulse_account a = account_for_pulse(width, t.max_ns, wr_fell_mark_);
+  double ms = (double)width / 1e6;
+  switch (a.cause) {
+    case BY_HOST:
+      report(EV_HOST_STALL, t.rule, t.by_host, ms, (double)a.host_ns / 1e3);
+      break;
+    case BETWEEN_ACCESSES:
+      report(EV_WARNING, t.rule, t.between, ms, (double)a.counted_ns / 1e6);
+      break;
+    case BY_PROGRAM:
+      report(EV_WARNING, t.rule, t.by_program, ms);
+      break;
+  }
+}
+
 void at90s8515::wr_rise(uint64_t now) {
   uint64_t width = now - wr_fell_at_;
   op_ = write_name(command_);
@@ -639,10 +692,7 @@ void at90s8515::wr_rise(uint64_t now) {
                  (double)width / 1e6);
       } else if (!locked()) {  // lock bit 1 also disables fuse programming
         if (width > T_WLWH_PFB_MAX)
-          warning("tWLWH_PFB",
-                  "fuse write pulse of %.3f ms, beyond the 1.8 ms maximum of "
-                  "tWLWH_PFB; written all the same",
-                  (double)width / 1e6);
+          long_pulse(kLongFuse, width);
         mem().fuses = (uint8_t)(~(FUSE_SPIEN | FUSE_FSTRT) |
                                 (data_low_ & (FUSE_SPIEN | FUSE_FSTRT)));
       }
@@ -654,10 +704,7 @@ void at90s8515::wr_rise(uint64_t now) {
                  (double)width / 1e6);
       } else {  // the lock bits go last, once the arrays are erased
         if (width > T_WLWH_CE_MAX)
-          warning("tWLWH_CE",
-                  "chip erase pulse of %.3f ms, beyond the 15 ms maximum of "
-                  "tWLWH_CE; erased all the same",
-                  (double)width / 1e6);
+          long_pulse(kLongErase, width);
         memset(mem().flash, 0xFF, sizeof mem().flash);
         memset(mem().eeprom, 0xFF, sizeof mem().eeprom);
         mem().lock = FACTORY_LOCK;

@@ -17,6 +17,7 @@
 #include "sim/chip_file.h"
 #include "sim/chip_model.h"
 #include "sim/events.h"
+#include "sim/pulse_cause.h"
 
 namespace sim {
 
@@ -81,8 +82,7 @@ class at90s8515 : public socket_device {
   void say(event_kind kind, const char *rule, const char *fmt, va_list ap);
   void protocol(const char *rule, const char *fmt, ...)
       __attribute__((format(printf, 3, 4)));
-  void warning(const char *rule, const char *fmt, ...)
-      __attribute__((format(printf, 3, 4)));
+  void report(event_kind kind, const char *rule, const char *fmt, ...);
   void damage(const char *rule, const char *fmt, ...)
       __attribute__((format(printf, 3, 4)));
   void settle(uint64_t now);
@@ -104,6 +104,9 @@ class at90s8515 : public socket_device {
   void start_fuse_write(void);
   void start_erase(void);
   void wr_rise(uint64_t now);
+  struct long_pulse_text;
+  static const long_pulse_text kLongFuse, kLongErase;
+  void long_pulse(const long_pulse_text &t, uint64_t width);
   void oe_fall(uint64_t now);
   int output_byte(const char **why) const;
   int data_bus() const;
@@ -150,6 +153,7 @@ class at90s8515 : public socket_device {
   // The write under way.
   pulse_kind pulse_;
   uint64_t wr_fell_at_;
+  pulse_mark wr_fell_mark_;
   pending_kind pending_;
   int pending_index_;
   uint8_t pending_value_;

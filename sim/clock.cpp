@@ -1,5 +1,6 @@
 // The machine's clock: virtual time, or the monotonic clock with the card's
-// bus cycles and the delay loop's passes held to their length.
+// bus cycles and the delay loop's passes held to their length, and the
+// host's stops of the process that made them end late.
 #include "sim/clock.h"
 
 #include <time.h>
@@ -8,13 +9,24 @@ namespace sim {
 namespace {
 
 bool g_virtual;
-uint64_t g_virtual_ns;
+// The time the accesses and passes make by their count: the virtual
+// clock's time.
+uint64_t g_counted_ns;
 
 // System clock: when the last bus cycle or loop pass ended, and when the
 // running delay's next pass is due.
 uint64_t g_last_end;
 uint64_t g_pass_due;
 bool g_in_delay;
+
+// The host's stops: what they held the accesses and passes up in all, and
+// in the running delay (g_stalled then includes it): a delay's passes make
+// up a stop, so only the lateness it leaves counts. g_before: a stop seen
+// since the last access or pass ended, before the next began.
+uint64_t g_stalled;
+uint64_t g_delay_base;  // g_stalled when the running delay began
+uint64_t g_delay_held;
+uint64_t g_before;
 
 uint64_t system_monotonic_ns(void) {
   struct timespec ts;
@@ -26,13 +38,35 @@ uint64_t (*g_source)(void) = system_monotonic_ns;
 
 uint64_t monotonic_ns(void) { return g_source(); }
 
+// A wait: when it began, when it ended, and the stops of the process seen
+// in it.
+struct waited {
+  uint64_t entry, end, stops;
+};
+
 // Busy, as the card's bus and the program's loop are: a sleep would hand
-// the CPU to the scheduler for far longer than a microsecond.
-uint64_t wait_until(uint64_t t) {
-  uint64_t now = monotonic_ns();
-  while (now < t)
-    now = monotonic_ns();
-  return now;
+// the CPU to the scheduler for far longer than a microsecond. Nothing runs
+// between two readings here, so a long gap between them is the host's.
+waited wait_until(uint64_t t) {
+  waited w;
+  w.entry = w.end = monotonic_ns();
+  w.stops = 0;
+  while (w.end < t) {
+    uint64_t now = monotonic_ns();
+    if (now - w.end > HOST_STALL_NS)
+      w.stops += now - w.end;
+    w.end = now;
+  }
+  return w;
+}
+
+uint64_t min(uint64_t a, uint64_t b) { return a < b ? a : b; }
+
+// The stop seen before this access or pass began, taken.
+uint64_t take_before(void) {
+  uint64_t b = g_before;
+  g_before = 0;
+  return b;
 }
 
 int32_t system_bios_ticks(void) {
@@ -49,9 +83,10 @@ int32_t system_bios_ticks(void) {
 
 void clock_start(bool virtual_time) {
   g_virtual = virtual_time;
-  g_virtual_ns = 0;
+  g_counted_ns = 0;
   g_last_end = g_pass_due = 0;
   g_in_delay = false;
+  g_stalled = g_delay_base = g_delay_held = g_before = 0;
 }
 
 void clock_set_source(uint64_t (*monotonic)(void)) {
@@ -61,34 +96,67 @@ void clock_set_source(uint64_t (*monotonic)(void)) {
 bool clock_is_virtual(void) { return g_virtual; }
 
 uint64_t clock_now_ns(void) {
-  return g_virtual ? g_virtual_ns : monotonic_ns();
+  return g_virtual ? g_counted_ns : monotonic_ns();
 }
 
-void clock_bus_cycle(void) {
-  if (g_virtual) {
-    g_virtual_ns += PORT_ACCESS_NS;
-    return;
-  }
+uint64_t clock_bus_cycle(void) {
+  g_counted_ns += PORT_ACCESS_NS;
+  if (g_virtual)
+    return g_counted_ns;
   g_in_delay = false;
-  g_last_end = wait_until(g_last_end + PORT_ACCESS_NS);
+  uint64_t due = g_last_end + PORT_ACCESS_NS;
+  uint64_t before = take_before();
+  waited w = wait_until(due);
+  // Without the stops the cycle ends when due, or at once when the program
+  // came late.
+  uint64_t entry = w.entry - before;
+  uint64_t on_time = entry > due ? entry : due;
+  g_stalled += min(before + w.stops, w.end - on_time);
+  g_last_end = w.end;
+  return w.end;
+}
+
+void clock_access_served(void) {
+  if (g_virtual)
+    return;
+  uint64_t served = monotonic_ns() - g_last_end;
+  if (served > HOST_STALL_NS)
+    g_before += served;
 }
 
 void clock_loop_pass(void) {
-  if (g_virtual) {
-    g_virtual_ns += LOOP_UNIT_NS;
+  g_counted_ns += LOOP_UNIT_NS;
+  if (g_virtual)
     return;
-  }
-  if (!g_in_delay) {
+  uint64_t before = take_before();
+  bool follows = g_in_delay;
+  if (!follows) {
+    // A stop before the delay began moves all of it.
     g_in_delay = true;
     g_pass_due = monotonic_ns();
+    g_delay_base = g_stalled + before;
+    g_delay_held = before = 0;
   }
   g_pass_due += LOOP_UNIT_NS;
-  g_last_end = wait_until(g_pass_due);
+  waited w = wait_until(g_pass_due);
+  // Between two passes of a delay only the loop's own few instructions run.
+  if (follows && w.entry - g_last_end > HOST_STALL_NS)
+    before += w.entry - g_last_end;
+  g_last_end = w.end;
+  // A stop makes the passes late until they have caught up; what the
+  // program's own code made late is not the host's.
+  uint64_t late = w.end > g_pass_due ? w.end - g_pass_due : 0;
+  g_delay_held = min(late, g_delay_held + before + w.stops);
+  g_stalled = g_delay_base + g_delay_held;
 }
+
+uint64_t clock_host_stalled_ns(void) { return g_stalled; }
+
+uint64_t clock_counted_ns(void) { return g_counted_ns; }
 
 int32_t clock_bios_ticks(void) {
   if (g_virtual)
-    return bios_ticks_at(VIRTUAL_START_NS + g_virtual_ns);
+    return bios_ticks_at(VIRTUAL_START_NS + g_counted_ns);
   g_in_delay = false;  // a calibration trial ends here
   return system_bios_ticks();
 }

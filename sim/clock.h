@@ -8,6 +8,19 @@
 // where an I/O cycle lasts about 1 us, and a pass of the delay loop is held
 // to 1 us so that one_ms calibrates to the same count on any CPU and under
 // any load.
+//
+// The system clock also tells how long the host held the machine up: the
+// host stops a busy process now and then (interrupts, the scheduler, the
+// hypervisor under a virtual machine), and a stop that falls at the end of
+// an access or of a delay makes it end late. The clock counts as the
+// host's only a gap longer than HOST_STALL_NS where none of the program's
+// own code runs: between two readings of the monotonic clock in its wait
+// for the end of an access or a pass, which has nothing in between;
+// between two passes of one delay, where only the loop's few instructions
+// run; and in the machine's own work for an access (the card, the chip,
+// the waveform), which takes no time on a real card. A stop in the
+// program's own code is not told from the program's work, and stays the
+// program's.
 #ifndef SIM_CLOCK_H
 #define SIM_CLOCK_H
 
@@ -17,6 +30,9 @@ namespace sim {
 
 const uint64_t PORT_ACCESS_NS = 1000;  // one ISA bus I/O cycle
 const uint64_t LOOP_UNIT_NS = 1000;    // one pass of the delay loop
+// Far longer than a reading of the monotonic clock (some 30 ns; a
+// microsecond or two where it is read through a system call).
+const uint64_t HOST_STALL_NS = 5000;
 // The virtual day starts at noon.
 const uint64_t VIRTUAL_START_NS = 12ull * 3600 * 1000000000ull;
 
@@ -31,14 +47,30 @@ bool clock_is_virtual(void);
 uint64_t clock_now_ns(void);
 
 // One port access: it ends no earlier than PORT_ACCESS_NS after the
-// previous access or loop pass ended.
-void clock_bus_cycle(void);
+// previous access or loop pass ended. Gives the time it ended.
+uint64_t clock_bus_cycle(void);
+// The machine has done its own work for the access (served it on the card,
+// dumped the socket): the program's code runs from here.
+void clock_access_served(void);
 
 // One pass of the delay loop. Passes that follow one another with nothing
 // between them make one delay, kept against the monotonic clock: the passes
 // of a delay end LOOP_UNIT_NS apart from its start, so a short hold-off by
 // the scheduler is made up by the passes after it.
 void clock_loop_pass(void);
+
+// How long, in all since clock_start, the host's stops of the process have
+// held the machine's accesses and passes up: how much later they ended
+// than they would have without the stops. A stop that the passes after it
+// made up is not counted; nor is any time the program's own code took. The
+// difference between two readings at two accesses is what the stops added
+// to the time between them. Always 0 on the virtual clock.
+uint64_t clock_host_stalled_ns(void);
+
+// The time that the accesses and passes since clock_start make by their
+// count, PORT_ACCESS_NS and LOOP_UNIT_NS each: the virtual clock's time,
+// counted on the system clock too, where time also goes by between them.
+uint64_t clock_counted_ns(void);
 
 // BIOS time-of-day count: ticks since local midnight (virtual: since the
 // virtual day's start), 1193182 / 65536 a second.

@@ -82,8 +82,8 @@ void clear_events(void) {
 }
 
 const char *event_kind_name(event_kind kind) {
-  static const char *const names[EV_KINDS] = {"protocol error", "DAMAGE",
-                                              "card fault", "warning"};
+  static const char *const names[EV_KINDS] = {
+      "protocol error", "DAMAGE", "card fault", "warning", "host stall"};
   return names[kind];
 }
 

@@ -1,11 +1,13 @@
 // What the virtual card and chips report when a sequence goes wrong: a
 // protocol error (the chip ignores what it was given), damage (a real chip
 // or card would now be harmed), a card fault (sources fighting on a pin),
-// or a warning (a datasheet limit passed that a real chip survives: it
-// still does what it was told). Each report names the datasheet rule it
-// is about and, where the chip was doing one, the operation (a code byte
-// write, a load), so that the reports of a command can be counted against
-// the operations of their kind.
+// a warning (a datasheet limit passed that a real chip survives: it still
+// does what it was told), or a host stall: a pulse that passed its limit
+// only because the host stopped the process while it lasted
+// (sim/pulse_cause.h), which the chip survives as it does a warning's.
+// Each report names the datasheet rule it is about and, where the chip was
+// doing one, the operation (a code byte write, a load), so that the reports
+// of a command can be counted against the operations of their kind.
 #ifndef SIM_EVENTS_H
 #define SIM_EVENTS_H
 
@@ -19,7 +21,8 @@ enum event_kind {
   EV_DAMAGE = 1,
   EV_CARD = 2,
   EV_WARNING = 3,
-  EV_KINDS = 4
+  EV_HOST_STALL = 4,
+  EV_KINDS = 5
 };
 
 struct event {

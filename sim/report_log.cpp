@@ -43,6 +43,31 @@ void plural(char *text, size_t size, const char *name, int n) {
   snprintf(text, size, "%s%s", name, n == 1 || mass ? "" : "s");
 }
 
+// A host stall's report is read as a paragraph: it is written in lines of
+// up to 79 columns, the lines after the first indented, its tally kept
+// whole. The other kinds stay one line each, as tools read them.
+enum { COLUMNS = 79, INDENT = 2 };
+
+void write_wrapped(const char *text, const char *tally) {
+  const char *p = text;
+  int room = COLUMNS;
+  while (strlen(p) > (size_t)room) {
+    const char *cut = p + room;
+    while (cut > p && *cut != ' ')
+      cut--;
+    if (cut == p)  // one word longer than a line
+      cut = strchr(p + room, ' ');
+    if (!cut)
+      break;
+    fprintf(out(), "%.*s\n%*s", (int)(cut - p), p, INDENT, "");
+    p = cut + 1;
+    room = COLUMNS - INDENT;
+  }
+  bool fits = strlen(p) + 1 + strlen(tally) <= (size_t)room;
+  fprintf(out(), "%s%s%*s%s\n", p, fits ? " " : "\n", fits ? 0 : INDENT, "",
+          tally);
+}
+
 void write_entry(const entry &e) {
   char when[48], tally[160] = "";
   double first_s = (double)e.first_ns / 1e9;
@@ -56,9 +81,16 @@ void write_entry(const entry &e) {
   }
   snprintf(when, sizeof when, "%sat %.6f s", e.count > 1 ? "first " : "",
            first_s);
-  fprintf(out(), "%s: virtual card: %s: %s%s%s (%s%s, %s)\n", g_program,
-          event_kind_name(e.kind), e.source ? e.source : "",
-          e.source ? ": " : "", e.text, e.rule ? e.rule : "", tally, when);
+  char head[TEXT + 160], counted[TEXT];
+  snprintf(head, sizeof head, "%s: virtual card: %s: %s%s%s", g_program,
+           event_kind_name(e.kind), e.source ? e.source : "",
+           e.source ? ": " : "", e.text);
+  snprintf(counted, sizeof counted, "(%s%s, %s)", e.rule ? e.rule : "", tally,
+           when);
+  if (e.kind == EV_HOST_STALL)
+    write_wrapped(head, counted);
+  else
+    fprintf(out(), "%s %s\n", head, counted);
 }
 
 }  // namespace

@@ -127,20 +127,24 @@ void header(card &c) {
   for (int s = 0; s < DRIVE_SOURCES; s++)
     fprintf(g_vcd, " %d %s", s, kSourceNames[s]);
   fprintf(g_vcd, " $end\n");
+  // Each signal's own name holds its pin or its part, for the readers that
+  // show no scopes (sigrok, PulseView); the scopes make GTKWave's tree.
   fprintf(g_vcd, "$scope module socket $end\n");
   for (int p = 1; p <= SOCKET_PINS; p++) {
     char name[40];
     signal_name(name, sizeof name, p, chip ? chip->pin_name(p) : "");
     fprintf(g_vcd, "$scope module %s $end\n", name);
-    fprintf(g_vcd, "$var wire 1 %s level $end\n", id(SIG_LEVEL + p - 1));
-    fprintf(g_vcd, "$var reg 4 %s drive $end\n", id(SIG_DRIVE + p - 1));
+    fprintf(g_vcd, "$var wire 1 %s %s_level $end\n", id(SIG_LEVEL + p - 1),
+            name);
+    fprintf(g_vcd, "$var reg 4 %s %s_drive $end\n", id(SIG_DRIVE + p - 1),
+            name);
     fprintf(g_vcd, "$upscope $end\n");
   }
   fprintf(g_vcd, "$upscope $end\n");
   fprintf(g_vcd, "$scope module supplies $end\n");
-  fprintf(g_vcd, "$var real 64 %s Vcc $end\n", id(SIG_VCC));
-  fprintf(g_vcd, "$var real 64 %s Vhh $end\n", id(SIG_VHH));
-  fprintf(g_vcd, "$var real 64 %s Vop $end\n", id(SIG_VOP));
+  fprintf(g_vcd, "$var real 64 %s supply_Vcc $end\n", id(SIG_VCC));
+  fprintf(g_vcd, "$var real 64 %s supply_Vhh $end\n", id(SIG_VHH));
+  fprintf(g_vcd, "$var real 64 %s supply_Vop $end\n", id(SIG_VOP));
   fprintf(g_vcd, "$upscope $end\n");
   if (chip) {
     int count;
@@ -150,11 +154,11 @@ void header(card &c) {
       fprintf(g_vcd, " %d %s,", m, modes[m]);
     fprintf(g_vcd, " $end\n");
     fprintf(g_vcd, "$scope module chip $end\n");
-    fprintf(g_vcd, "$var reg 8 %s mode $end\n", id(SIG_MODE));
-    fprintf(g_vcd, "$var wire 1 %s busy $end\n", id(SIG_BUSY));
-    fprintf(g_vcd, "$var reg 16 %s address $end\n", id(SIG_ADDRESS));
-    fprintf(g_vcd, "$var reg 16 %s data $end\n", id(SIG_DATA));
-    fprintf(g_vcd, "$var reg 8 %s command $end\n", id(SIG_COMMAND));
+    fprintf(g_vcd, "$var reg 8 %s chip_mode $end\n", id(SIG_MODE));
+    fprintf(g_vcd, "$var wire 1 %s chip_busy $end\n", id(SIG_BUSY));
+    fprintf(g_vcd, "$var reg 16 %s chip_address $end\n", id(SIG_ADDRESS));
+    fprintf(g_vcd, "$var reg 16 %s chip_data $end\n", id(SIG_DATA));
+    fprintf(g_vcd, "$var reg 8 %s chip_command $end\n", id(SIG_COMMAND));
     fprintf(g_vcd, "$upscope $end\n");
   }
   fprintf(g_vcd, "$enddefinitions $end\n");

@@ -1,8 +1,9 @@
 // Both programs on the default settings, as a new user runs them: the
 // system clock, the virtual card and each program's own chip. A short image
 // is loaded, the chip erased, programmed and verified. These sessions check
-// results, never a duration; warnings (a pulse the scheduler stretched past
-// a datasheet maximum, which the chips survive) are allowed.
+// results, never a duration; host stalls and warnings (a pulse the host's
+// stops of the process stretched past a datasheet maximum, which the chips
+// survive) are allowed.
 #include <gtest/gtest.h>
 
 #include <string>

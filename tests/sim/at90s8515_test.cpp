@@ -12,6 +12,7 @@
 
 #include "sim/card.h"
 #include "sim/chip_file.h"
+#include "sim/clock.h"
 #include "sim/events.h"
 #include "tests/util/session.h"
 
@@ -44,20 +45,34 @@ struct bench {
     sim::clear_events();
   }
 
+  // Time is the test's own, or (clocked) the machine's clock, on which
+  // the waits are the delay loop's passes and each access a bus cycle.
+  bool clocked = false;
   void wait(uint64_t ns) {
-    t += ns;
+    if (clocked) {
+      for (uint64_t i = 0; i < ns / sim::LOOP_UNIT_NS; i++)
+        sim::clock_loop_pass();
+      t = sim::clock_now_ns();
+    } else {
+      t += ns;
+    }
     card.set_time(t);
   }
+  void out(uint16_t port, int value) {
+    t = clocked ? sim::clock_bus_cycle() : t + step;
+    card.set_time(t);
+    card.out(port, (uint8_t)value);
+    if (clocked)
+      sim::clock_access_served();
+  }
   void wr(int id, int value) {
-    wait(step);
-    card.out(0x2E0, (uint8_t)id);
-    wait(step);
-    card.out(0x2E2, (uint8_t)value);
+    out(0x2E0, id);
+    out(0x2E2, value);
   }
   int rd(int id) {
-    wait(step);
-    card.out(0x2E0, (uint8_t)id);
-    wait(step);
+    out(0x2E0, id);
+    t = clocked ? sim::clock_bus_cycle() : t + step;
+    card.set_time(t);
     return card.in(0x2E2);
   }
 
@@ -482,6 +497,76 @@ TEST(At90s8515Pulse, ChipEraseNeedsTWLWH_CEAndKeepsTheFuses) {
   EXPECT_EQ(protocol_errors(), 1);
   EXPECT_EQ(sim::event_count(sim::EV_WARNING), 1);
   EXPECT_NE(std::string(sim::last_event()).find("tWLWH_CE"), std::string::npos);
+}
+
+// A monotonic clock for the machine's clock that the test moves: 50 ns a
+// reading, and a stop of the process at the reading past g_stop_at.
+uint64_t g_now, g_stop_at, g_stop_ns;
+uint64_t tick(void) {
+  g_now += 50;
+  if (g_stop_ns && g_now >= g_stop_at) {
+    g_now += g_stop_ns;
+    g_stop_ns = 0;
+  }
+  return g_now;
+}
+
+// On the system clock a fuse or erase pulse that passed its maximum only
+// because the host stopped the process at the end of its delay is the
+// host's; one whose delay is itself too long stays a warning.
+TEST(At90s8515Pulse, APulseTheHostStretchedIsAHostStall) {
+  struct {
+    const char *what;
+    bool erase;
+    uint64_t delay_us, stop_us;
+    sim::event_kind kind;
+    const char *says;
+  } cases[] = {
+      {"fuse, stopped", false, 1500, 1000, sim::EV_HOST_STALL,
+       "fuse write pulse of 2.502 ms, beyond the 1.8 ms maximum of "
+       "tWLWH_PFB: the host held the program up for 1000 us of it, not the "
+       "program's timing; written all the same"},
+      {"fuse, too long a delay", false, 2500, 0, sim::EV_WARNING,
+       "fuse write pulse of 2.502 ms, beyond the 1.8 ms maximum of "
+       "tWLWH_PFB; written all the same"},
+      {"erase, stopped", true, 10000, 8000, sim::EV_HOST_STALL,
+       "chip erase pulse of 18.002 ms, beyond the 15 ms maximum of tWLWH_CE: "
+       "the host held the program up for 8000 us of it"},
+      {"erase, too long a delay", true, 20000, 0, sim::EV_WARNING,
+       "chip erase pulse of 20.002 ms, beyond the 15 ms maximum of "
+       "tWLWH_CE; erased all the same"},
+  };
+  g_now = 1000000000;
+  sim::clock_set_source(tick);
+  for (const auto &c : cases) {
+    sim::clock_start(false);
+    bench b;
+    b.clocked = true;
+    b.enter();
+    b.command(c.erase ? 0x80 : 0x40);
+    if (!c.erase)
+      b.data_byte(0, 0xDE);
+    b.pin(WR, 0);
+    b.wait((c.delay_us - 1) * US);
+    g_stop_at = g_now + 500;  // in the wait of the delay's last pass
+    g_stop_ns = c.stop_us * US;
+    b.wait(US);
+    b.pin(WR, 1);
+    EXPECT_EQ(protocol_errors(), 0) << c.what << ": " << sim::last_event();
+    EXPECT_EQ(sim::event_count(c.kind), 1) << c.what;
+    EXPECT_EQ(sim::event_count(sim::EV_WARNING) +
+                  sim::event_count(sim::EV_HOST_STALL),
+              1)
+        << c.what;
+    EXPECT_NE(std::string(sim::last_event()).find(c.says), std::string::npos)
+        << c.what << ": " << sim::last_event();
+    if (c.erase)
+      EXPECT_EQ(b.mem().lock, 0xFF) << c.what;
+    else
+      EXPECT_EQ(b.read_fuse_lock(), 0xDE) << c.what;
+  }
+  sim::clock_set_source(nullptr);
+  sim::clock_start(true);
 }
 
 // --- Lock modes ----------------------------------------------------------

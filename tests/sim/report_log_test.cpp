@@ -35,6 +35,14 @@ void long_pulse_in(const char *operation, ...) {
   va_end(ap);
 }
 
+// A chip's report of a kind during a code byte write.
+void report_of(sim::event_kind kind, const char *text, ...) {
+  va_list ap;
+  va_start(ap, text);
+  sim::chip_report(kind, "at89c52", "code byte write", "tGLGH", text, ap);
+  va_end(ap);
+}
+
 // The card's own report, made during no operation.
 void card_fault(int pin) {
   sim::report(sim::EV_CARD, "one source a pin", "pin %d: short", pin);
@@ -103,6 +111,44 @@ TEST(ReportLog, OneWordingInOperationsOfTwoKindsIsCountedApart) {
             "(tGLGH: 1 of 1 lock bit 2 write, at 2.000000 s)\n"
             "prog: virtual card: warning: at89c52: lock bit 3 write too long "
             "(tGLGH: 1 of 1 lock bit 3 write, at 3.000000 s)\n");
+  sim::set_event_sink(nullptr);
+  sim::set_event_clock(nullptr);
+}
+
+// A host stall's report reads as a paragraph: lines of up to 79 columns,
+// the later ones indented, the tally whole on the last; a warning stays one
+// line.
+TEST(ReportLog, AHostStallIsWrittenInLinesThatFitTheScreen) {
+  std::string path = session::temp_dir() + "/log";
+  FILE *f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  sim::report_log_open("mcsprog", f);
+  sim::set_event_sink(sim::report_log_event);
+  sim::set_event_clock(now);
+  g_now = 8458180000ull;
+  for (int i = 0; i < 8160; i++)
+    sim::operation_done("code byte write");
+  for (sim::event_kind kind :
+       {sim::EV_HOST_STALL, sim::EV_HOST_STALL, sim::EV_WARNING})
+    report_of(kind,
+              "code byte write with PROG low for 0.120 ms, beyond the "
+              "110 us maximum of tGLGH: the host held the program up "
+              "for 12 us of it, not the program's timing; written all "
+              "the same");
+  sim::report_log_close();
+  fclose(f);
+  EXPECT_EQ(
+      read_file(path),
+      "mcsprog: virtual card: host stall: at89c52: code byte write with PROG "
+      "low for\n"
+      "  0.120 ms, beyond the 110 us maximum of tGLGH: the host held the "
+      "program up\n"
+      "  for 12 us of it, not the program's timing; written all the same\n"
+      "  (tGLGH: 2 of 8160 code byte writes, first at 8.458180 s)\n"
+      "mcsprog: virtual card: warning: at89c52: code byte write with PROG low "
+      "for 0.120 ms, beyond the 110 us maximum of tGLGH: the host held the "
+      "program up for 12 us of it, not the program's timing; written all the "
+      "same (tGLGH: 1 of 8160 code byte writes, at 8.458180 s)\n");
   sim::set_event_sink(nullptr);
   sim::set_event_clock(nullptr);
 }
