@@ -27,6 +27,9 @@ uint64_t g_stalled;
 uint64_t g_delay_base;  // g_stalled when the running delay began
 uint64_t g_delay_held;
 uint64_t g_before;
+// When the program's own code last got the machine back (an access served,
+// a pass ended); 0 before the first.
+uint64_t g_code_from;
 
 uint64_t system_monotonic_ns(void) {
   struct timespec ts;
@@ -62,10 +65,14 @@ waited wait_until(uint64_t t) {
 
 uint64_t min(uint64_t a, uint64_t b) { return a < b ? a : b; }
 
-// The stop seen before this access or pass began, taken.
-uint64_t take_before(void) {
+// The stop seen before this access or pass began, taken: one in the
+// machine's own work for the last access, and the time the program's code
+// took since, where it is far longer than that code can take.
+uint64_t take_before(uint64_t entry) {
   uint64_t b = g_before;
   g_before = 0;
+  if (g_code_from && entry - g_code_from > HOST_STALL_NS)
+    b += entry - g_code_from;
   return b;
 }
 
@@ -86,7 +93,7 @@ void clock_start(bool virtual_time) {
   g_counted_ns = 0;
   g_last_end = g_pass_due = 0;
   g_in_delay = false;
-  g_stalled = g_delay_base = g_delay_held = g_before = 0;
+  g_stalled = g_delay_base = g_delay_held = g_before = g_code_from = 0;
 }
 
 void clock_set_source(uint64_t (*monotonic)(void)) {
@@ -105,21 +112,22 @@ uint64_t clock_bus_cycle(void) {
     return g_counted_ns;
   g_in_delay = false;
   uint64_t due = g_last_end + PORT_ACCESS_NS;
-  uint64_t before = take_before();
   waited w = wait_until(due);
+  uint64_t before = take_before(w.entry);
   // Without the stops the cycle ends when due, or at once when the program
   // came late.
   uint64_t entry = w.entry - before;
   uint64_t on_time = entry > due ? entry : due;
   g_stalled += min(before + w.stops, w.end - on_time);
-  g_last_end = w.end;
+  g_last_end = g_code_from = w.end;
   return w.end;
 }
 
 void clock_access_served(void) {
   if (g_virtual)
     return;
-  uint64_t served = monotonic_ns() - g_last_end;
+  g_code_from = monotonic_ns();
+  uint64_t served = g_code_from - g_last_end;
   if (served > HOST_STALL_NS)
     g_before += served;
 }
@@ -128,21 +136,20 @@ void clock_loop_pass(void) {
   g_counted_ns += LOOP_UNIT_NS;
   if (g_virtual)
     return;
-  uint64_t before = take_before();
   bool follows = g_in_delay;
   if (!follows) {
     // A stop before the delay began moves all of it.
+    uint64_t entry = monotonic_ns();
     g_in_delay = true;
-    g_pass_due = monotonic_ns();
-    g_delay_base = g_stalled + before;
-    g_delay_held = before = 0;
+    g_pass_due = entry;
+    g_delay_base = g_stalled + take_before(entry);
+    g_delay_held = 0;
   }
   g_pass_due += LOOP_UNIT_NS;
   waited w = wait_until(g_pass_due);
   // Between two passes of a delay only the loop's own few instructions run.
-  if (follows && w.entry - g_last_end > HOST_STALL_NS)
-    before += w.entry - g_last_end;
-  g_last_end = w.end;
+  uint64_t before = follows ? take_before(w.entry) : 0;
+  g_last_end = g_code_from = w.end;
   // A stop makes the passes late until they have caught up; what the
   // program's own code made late is not the host's.
   uint64_t late = w.end > g_pass_due ? w.end - g_pass_due : 0;

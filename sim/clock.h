@@ -13,14 +13,16 @@
 // host stops a busy process now and then (interrupts, the scheduler, the
 // hypervisor under a virtual machine), and a stop that falls at the end of
 // an access or of a delay makes it end late. The clock counts as the
-// host's only a gap longer than HOST_STALL_NS where none of the program's
-// own code runs: between two readings of the monotonic clock in its wait
-// for the end of an access or a pass, which has nothing in between;
-// between two passes of one delay, where only the loop's few instructions
-// run; and in the machine's own work for an access (the card, the chip,
-// the waveform), which takes no time on a real card. A stop in the
-// program's own code is not told from the program's work, and stays the
-// program's.
+// host's a gap longer than HOST_STALL_NS between two readings of the
+// monotonic clock in its wait for the end of an access or a pass, which
+// has nothing in between; in the machine's own work for an access (the
+// card, the chip, the waveform), which takes no time on a real card; and
+// in the program's own code between two of its accesses and passes. That
+// code takes well under a microsecond between two accesses of a pulse, so
+// a gap there as long as HOST_STALL_NS is a stop of the process. (Between
+// commands the program's code makes such gaps itself: a key wait, the
+// screen's writes. Only what the stops add inside a pulse, where the
+// program does nothing but its accesses and delays, tells anything.)
 #ifndef SIM_CLOCK_H
 #define SIM_CLOCK_H
 
@@ -59,12 +61,11 @@ void clock_access_served(void);
 // the scheduler is made up by the passes after it.
 void clock_loop_pass(void);
 
-// How long, in all since clock_start, the host's stops of the process have
-// held the machine's accesses and passes up: how much later they ended
-// than they would have without the stops. A stop that the passes after it
-// made up is not counted; nor is any time the program's own code took. The
-// difference between two readings at two accesses is what the stops added
-// to the time between them. Always 0 on the virtual clock.
+// How long, in all since clock_start, the gaps above have held the
+// machine's accesses and passes up: how much later they ended than they
+// would have without them. A stop that the passes after it made up is not
+// counted. The difference between two readings at the two ends of a pulse
+// is what the host's stops added to it. Always 0 on the virtual clock.
 uint64_t clock_host_stalled_ns(void);
 
 // The time that the accesses and passes since clock_start make by their

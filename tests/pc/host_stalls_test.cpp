@@ -98,7 +98,9 @@ enum stop_place {
   IN_PASS,         // in the wait of a pass of the delay
   BETWEEN_PASSES,  // between two passes of the delay
   CARD_WORK,       // while the card serves the PROG low write
-  AFTER_DELAY,     // the program's own code after the delay, time it takes
+  AFTER_DELAY,     // a stop in the program's own code after the delay
+  SLOW_CODE,       // the program's own code after the delay, slow but
+                   // not so slow as a stop
 };
 
 struct stall_case {
@@ -155,6 +157,8 @@ TEST_P(HostStalls, EachLongPulseIsToldAsTheHostsOrTheProgramsAndCounted) {
   }
   if (c.where == AFTER_DELAY)
     g_now += STOP_NS;
+  if (c.where == SLOW_CODE)
+    g_now += sim::HOST_STALL_NS - 1000;
   d.pin(30, 1);
   d.passes(1600);  // the write cycle, 1.5 ms
   d.power_off();
@@ -210,13 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
         stall_case{"a stop while the card serves PROG low", 100, CARD_WORK, 0,
                    sim::EV_HOST_STALL, 1,
                    "held the program up for 30 us of it"},
-        stall_case{"the program's own code after the delay", 100, AFTER_DELAY,
-                   0, sim::EV_WARNING, 1,
-                   "code byte write with PROG low for 131.2 us, beyond the "
-                   "110 us maximum of tGLGH; its accesses and delay passes "
-                   "make 102.0 us, the rest went by between them (the "
-                   "program's code, or a stop of the process there); written "
-                   "all the same"},
+        stall_case{"a stop in the program's own code after the delay", 100,
+                   AFTER_DELAY, 0, sim::EV_HOST_STALL, 1,
+                   "held the program up for 29 us of it"},
+        stall_case{"the program's own code after a longer delay", 106,
+                   SLOW_CODE, 0, sim::EV_WARNING, 1,
+                   "beyond the 110 us maximum of tGLGH; its accesses and "
+                   "delay passes make 108.0 us, the rest went by between "
+                   "them (the program's code, or a stop of the process "
+                   "there); written all the same"},
         stall_case{"a delay too long by its calibration", 115, NO_STOP, 0,
                    sim::EV_WARNING, 1,
                    "code byte write with PROG low for 117.1 us, beyond the "

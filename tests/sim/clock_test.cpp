@@ -88,8 +88,9 @@ TEST_F(SystemClock, TicksEndADelaySoTheNextStartsAfresh) {
 }
 
 // The host's stops count for what they left late: a stop in the middle of
-// a delay is made up by its passes, one at its end is not, and the time the
-// program's own code takes between two accesses is never the host's.
+// a delay is made up by its passes, one at its end is not; the time the
+// program's own code takes between two accesses is the host's only where
+// it is far longer than that code can take.
 TEST_F(SystemClock, AStopCountsForWhatItLeftLate) {
   const uint64_t STOP = 30000;
   struct {
@@ -103,7 +104,9 @@ TEST_F(SystemClock, AStopCountsForWhatItLeftLate) {
       {"in an access's wait", 0, -1, 0, STOP - 1000, STOP + 100},
       {"in the middle of a delay", 100, 50, 0, 0, 0},
       {"in the last pass of a delay", 100, 99, 0, STOP - 1000, STOP + 100},
-      {"the program's own time", 100, -2, STOP, 0, 0},
+      {"the program's own time", 100, -2, sim::HOST_STALL_NS - 1000, 0, 0},
+      {"a stop in the program's own code", 100, -2, STOP, STOP - 1000,
+       STOP + 100},
   };
   for (const auto &c : cases) {
     sim::clock_bus_cycle();
