@@ -1,5 +1,6 @@
 // The machine's files: their identities, the outputs' streams over a
-// writer that keeps the first error, and the messages.
+// writer that keeps the first error, and the messages. What they change
+// they change through pc/file_change.h.
 #include "pc/machine_files.h"
 
 #include <errno.h>
@@ -7,6 +8,9 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "pc/file_change.h"
+#include "pc/file_syscalls.h"
 
 namespace pc {
 namespace {
@@ -16,6 +20,7 @@ enum { FILES = 4, PATH_SIZE = 1024 };
 struct machine_file {
   const char *var;
   char path[PATH_SIZE];
+  char made_as[PATH_SIZE];  // outputs: the name, its links followed
   dev_t dev;
   ino_t ino;
   FILE *stream;  // outputs only
@@ -29,6 +34,8 @@ const char *g_program = "all03";
 machine_file g_files[FILES];
 int g_count;
 bool g_failed;
+
+const struct file_syscalls &sys(void) { return *host_file_syscalls(); }
 
 // Character devices (terminals, /dev/null) hold nothing of their own.
 bool shared_kind(mode_t mode) { return S_ISCHR(mode); }
@@ -49,7 +56,7 @@ ssize_t write_out(void *cookie, const char *buf, size_t size) {
   machine_file *f = (machine_file *)cookie;
   size_t left = size;
   while (left > 0 && !f->error) {
-    ssize_t n = write(f->fd, buf, left);
+    ssize_t n = write_output(f->fd, buf, left);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -64,7 +71,7 @@ ssize_t write_out(void *cookie, const char *buf, size_t size) {
 
 int close_out(void *cookie) {
   machine_file *f = (machine_file *)cookie;
-  if (close(f->fd) != 0 && !f->error)
+  if (sys().close(f->fd) != 0 && !f->error)
     f->error = errno;
   f->fd = -1;
   return 0;
@@ -105,8 +112,8 @@ bool files_distinct(const char *const *vars, const char *const *names,
   struct stat st[FILES];
   bool there[FILES];
   for (int i = 0; i < count && i < FILES; i++) {
-    there[i] =
-        names[i] && stat(names[i], &st[i]) == 0 && !shared_kind(st[i].st_mode);
+    there[i] = names[i] && sys().stat(names[i], &st[i]) == 0 &&
+               !shared_kind(st[i].st_mode);
     for (int j = 0; j < i && there[i]; j++)
       if (there[j] && st[j].st_dev == st[i].st_dev &&
           st[j].st_ino == st[i].st_ino) {
@@ -120,9 +127,18 @@ bool files_distinct(const char *const *vars, const char *const *names,
   return true;
 }
 
+bool files_output_allowed(const char *var, const char *path,
+                          const output_kind &kind, char *error, size_t size) {
+  char why[PATH_SIZE];
+  if (output_allowed(path, kind, why, sizeof why))
+    return true;
+  snprintf(error, size, "%s=%s: %s", var, path, why);
+  return false;
+}
+
 void files_note(const char *var, const char *path) {
   struct stat st;
-  if (g_count == FILES || stat(path, &st) != 0)
+  if (g_count == FILES || sys().stat(path, &st) != 0)
     return;
   machine_file &f = g_files[g_count++];
   f = machine_file();
@@ -133,56 +149,56 @@ void files_note(const char *var, const char *path) {
   f.fd = -1;
 }
 
-FILE *files_open_output(const char *var, const char *path, char *error,
-                        size_t size) {
-  // No FIFO without a reader holds the start up (O_NONBLOCK), and nothing
-  // is cut before it is known what it is.
-  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-  bool created = true;
-  int fd = open(path, flags | O_CREAT | O_EXCL, 0666);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = open(path, flags);
-    if (fd < 0 && errno == ENOENT)  // a link to a file not made yet
-      fd = open(path, flags | O_CREAT, 0666);
-  }
-  struct stat st;
-  if (fd < 0 || g_count == FILES || fstat(fd, &st) != 0) {
-    snprintf(error, size, "%s=%s: cannot create the file (%s)", var, path,
-             errno == ENXIO ? "a FIFO that no program reads" : strerror(errno));
-    if (fd >= 0)
-      close(fd);
-    return nullptr;
-  }
-  if (const machine_file *other = same_as(st)) {
-    snprintf(error, size, "%s=%s: the same file as %s=%s; neither is written",
-             var, path, other->var, other->path);
-    if (created)
-      unlink(path);
-    close(fd);
-    return nullptr;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) {
-    snprintf(error, size, "%s=%s: cannot be written (%s)", var, path,
-             strerror(errno));
-    close(fd);
+FILE *files_open_output(const char *var, const char *path,
+                        const output_kind &kind, char *error, size_t size) {
+  if (g_count == FILES) {
+    snprintf(error, size, "%s=%s: cannot create the file", var, path);
     return nullptr;
   }
   machine_file &f = g_files[g_count];
   f = machine_file();
+  char why[PATH_SIZE];
+  f.fd = open_output(path, &f.created, f.made_as, sizeof f.made_as, why,
+                     sizeof why);
+  struct stat st;
+  if (f.fd < 0 || sys().fstat(f.fd, &st) != 0) {
+    snprintf(error, size, "%s=%s: %s", var, path,
+             f.fd < 0 ? why : "cannot create the file");
+    if (f.fd >= 0)
+      sys().close(f.fd);
+    return nullptr;
+  }
+  // Another of the machine's files by another name, or a file of another
+  // kind: left as it is, and what this run made of it removed.
+  const machine_file *other = same_as(st);
+  bool own = !other && output_own(f.fd, f.made_as, kind, why, sizeof why);
+  int error_cut = own ? cut_output(f.fd) : 0;
+  if (other)
+    snprintf(error, size, "%s=%s: the same file as %s=%s; neither is written",
+             var, path, other->var, other->path);
+  else if (!own)
+    snprintf(error, size, "%s=%s: %s", var, path, why);
+  else if (error_cut)
+    snprintf(error, size, "%s=%s: cannot be written (%s)", var, path,
+             strerror(error_cut));
+  if (other || !own || error_cut) {
+    if (f.created)
+      unmake_file(f.fd, f.made_as);
+    sys().close(f.fd);
+    return nullptr;
+  }
   f.var = var;
   snprintf(f.path, sizeof f.path, "%s", path);
   f.dev = st.st_dev;
   f.ino = st.st_ino;
-  f.fd = fd;
-  f.created = created;
   static const cookie_io_functions_t kWriter = {nullptr, write_out, nullptr,
                                                 close_out};
   f.stream = fopencookie(&f, "w", kWriter);
   if (!f.stream) {
     snprintf(error, size, "%s=%s: cannot create the file", var, path);
-    close(fd);
+    if (f.created)
+      unmake_file(f.fd, f.made_as);
+    sys().close(f.fd);
     return nullptr;
   }
   g_count++;
@@ -191,17 +207,7 @@ FILE *files_open_output(const char *var, const char *path, char *error,
 
 bool files_hold(const char *name) {
   struct stat st;
-  return stat(name, &st) == 0 && same_as(st) != nullptr;
-}
-
-bool files_other_than(const char *name, const char *var, char *error,
-                      size_t size) {
-  struct stat st;
-  const machine_file *other = stat(name, &st) == 0 ? same_as(st) : nullptr;
-  if (other)
-    snprintf(error, size, "%s=%s: the same file as %s=%s; neither is written",
-             var, name, other->var, other->path);
-  return other == nullptr;
+  return sys().stat(name, &st) == 0 && same_as(st) != nullptr;
 }
 
 // Each file of the machine that is open.
@@ -229,10 +235,10 @@ void files_close(void) {
 
 void files_abandon(void) {
   each_open([](machine_file &f) {
+    if (f.created)
+      unmake_file(f.fd, f.made_as);
     fclose(f.stream);
     f.stream = nullptr;
-    if (f.created)
-      unlink(f.path);
   });
   g_count = 0;
 }
