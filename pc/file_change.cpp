@@ -60,7 +60,9 @@ bool follow_links(const char *name, char *target, size_t size) {
     return false;
   for (int hop = 0; hop < 40; hop++) {
     struct stat st;
-    if (sys().lstat(target, &st) != 0 || !S_ISLNK(st.st_mode))
+    if (sys().lstat(target, &st) != 0)
+      return errno == ENOENT;  // the end of the chain, or no way to see it
+    if (!S_ISLNK(st.st_mode))
       return true;
     char link[NAME_SIZE], next[NAME_SIZE];
     ssize_t n = sys().readlink(target, link, sizeof link - 1);
@@ -445,44 +447,42 @@ int save_new(const char *target, const file_content *c, save_report *r) {
 enum { FIRST_LINE = 128 };
 
 // A regular file may be written as the output when it is empty or its
-// first line is one of the output's own.
-bool own_kind(int fd, const output_kind &kind) {
+// first line is one of the output's own: 1 when it is, 0 when not, -1
+// when it cannot be read.
+int own_kind(int fd, const output_kind &kind) {
   char line[FIRST_LINE];
   ssize_t n = sys().pread(fd, line, sizeof line, 0);
   if (n < 0)
-    return false;
+    return -1;
   const char *nl = (const char *)memchr(line, '\n', (size_t)n);
   return n == 0 || (nl && kind.own(line, (size_t)(nl - line)));
 }
 
-void not_own(const char *what, char *why, size_t size) {
-  snprintf(why, size,
-           "holds something other than %s (its first line is none of its "
-           "own); it is left as it is",
-           what);
-}
-
-// The regular file at path (fd its open descriptor for writing) read
-// through a descriptor of its own, which must be the same file.
+// The regular file at path (fd its open descriptor for writing, or -1)
+// read through a descriptor of its own, which must be the same file.
 bool regular_own(const char *path, int fd, const output_kind &kind, char *why,
                  size_t size) {
   int in = sys().open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
   struct stat a, b;
-  bool same = in >= 0 && sys().fstat(in, &a) == 0 &&
-              (fd < 0 || (sys().fstat(fd, &b) == 0 && a.st_dev == b.st_dev &&
-                          a.st_ino == b.st_ino));
-  bool own = same && own_kind(in, kind);
-  int error = errno;
+  int error = 0, own = 0;
+  if (in < 0 || sys().fstat(in, &a) != 0 || (fd >= 0 && sys().fstat(fd, &b)))
+    error = errno;
+  else if (fd >= 0 && (a.st_dev != b.st_dev || a.st_ino != b.st_ino))
+    error = EAGAIN;  // another file took the name meanwhile
+  else if ((own = own_kind(in, kind)) < 0)
+    error = errno;
   if (in >= 0)
     sys().close(in);
-  if (!same)
+  if (error)
     snprintf(why, size,
-             "cannot be read to see what it holds (%s); it is left "
-             "as it is",
-             strerror(in < 0 ? error : EBUSY));
+             "cannot be read to see what it holds (%s); it is left as it is",
+             strerror(error));
   else if (!own)
-    not_own(kind.what, why, size);
-  return own;
+    snprintf(why, size,
+             "holds something other than %s (its first line is none of its "
+             "own); it is left as it is",
+             kind.what);
+  return !error && own;
 }
 
 }  // namespace

@@ -151,14 +151,16 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
     return false;
   if (chip && s.chip_file)
     files_note("ALL03_CHIP_FILE", s.chip_file);
+  bool opened = true;
   for (output &o : outputs)
-    if (o.path &&
-        !(o.stream = files_open_output(o.var, o.path, *o.kind, error, size))) {
-      files_abandon();
-      if (chip)
-        chip->abandon_state();
-      return false;
-    }
+    opened = opened && (!o.path || (o.stream = files_open_output(
+                                        o.var, o.path, *o.kind, error, size)));
+  if (!opened) {
+    files_abandon();
+    if (chip)
+      chip->abandon_state();
+    return false;
+  }
   FILE *log = outputs[0].stream, *vcd = outputs[1].stream;
   g_trace = outputs[2].stream;
   sim::report_log_open(program, log);

@@ -25,7 +25,12 @@ struct machine_file {
   ino_t ino;
   FILE *stream;  // outputs only
   int fd;
-  int error;  // the first write's errno that failed, or 0
+  int error;        // the first write's errno that failed, or 0
+  int close_error;  // its close's, when every write went in
+  // Its old content is cut at its first write or at its close, so that a
+  // start refused after it was opened leaves it as it was.
+  bool cut;
+  bool kept;  // the cut failed: it holds its old content
   bool said;
   bool created;  // by this run
 };
@@ -52,8 +57,18 @@ const machine_file *same_as(const struct stat &st) {
 // The stream's writer: every byte to the file, the first failure kept.
 // After a failure the rest is dropped, so that the file stays as it was
 // when the failure was said.
+// The old content cut, once, before the run's first byte goes in.
+void cut_once(machine_file *f) {
+  if (f->cut || f->error)
+    return;
+  f->cut = true;
+  f->error = cut_output(f->fd);
+  f->kept = f->error != 0;
+}
+
 ssize_t write_out(void *cookie, const char *buf, size_t size) {
   machine_file *f = (machine_file *)cookie;
+  cut_once(f);
   size_t left = size;
   while (left > 0 && !f->error) {
     ssize_t n = write_output(f->fd, buf, left);
@@ -72,19 +87,30 @@ ssize_t write_out(void *cookie, const char *buf, size_t size) {
 int close_out(void *cookie) {
   machine_file *f = (machine_file *)cookie;
   if (sys().close(f->fd) != 0 && !f->error)
-    f->error = errno;
+    f->close_error = errno;
   f->fd = -1;
   return 0;
 }
 
+// Every write went in where only the close failed: the file system may
+// have lost some of them since.
 void say_error(machine_file *f) {
-  if (!f->error || f->said)
+  if ((!f->error && !f->close_error) || f->said)
     return;
   f->said = true;
   char text[PATH_SIZE + 200];
-  snprintf(text, sizeof text,
-           "%s=%s: cannot be written (%s); the file ends short", f->var,
-           f->path, strerror(f->error));
+  if (f->kept)
+    snprintf(text, sizeof text,
+             "%s=%s: cannot be written (%s); it is left as it was", f->var,
+             f->path, strerror(f->error));
+  else if (f->error)
+    snprintf(text, sizeof text,
+             "%s=%s: cannot be written (%s); the file ends short", f->var,
+             f->path, strerror(f->error));
+  else
+    snprintf(text, sizeof text,
+             "%s=%s: cannot be closed (%s); it may end short", f->var, f->path,
+             strerror(f->close_error));
   files_fail(text);
 }
 
@@ -161,27 +187,27 @@ FILE *files_open_output(const char *var, const char *path,
   f.fd = open_output(path, &f.created, f.made_as, sizeof f.made_as, why,
                      sizeof why);
   struct stat st;
-  if (f.fd < 0 || sys().fstat(f.fd, &st) != 0) {
-    snprintf(error, size, "%s=%s: %s", var, path,
-             f.fd < 0 ? why : "cannot create the file");
-    if (f.fd >= 0)
-      sys().close(f.fd);
+  if (f.fd >= 0 && sys().fstat(f.fd, &st) != 0) {
+    snprintf(why, sizeof why, "cannot create the file (%s)", strerror(errno));
+    if (f.created)
+      unmake_file(f.fd, f.made_as);
+    sys().close(f.fd);
+    f.fd = -1;
+  }
+  if (f.fd < 0) {
+    snprintf(error, size, "%s=%s: %s", var, path, why);
     return nullptr;
   }
   // Another of the machine's files by another name, or a file of another
   // kind: left as it is, and what this run made of it removed.
   const machine_file *other = same_as(st);
   bool own = !other && output_own(f.fd, f.made_as, kind, why, sizeof why);
-  int error_cut = own ? cut_output(f.fd) : 0;
   if (other)
     snprintf(error, size, "%s=%s: the same file as %s=%s; neither is written",
              var, path, other->var, other->path);
   else if (!own)
     snprintf(error, size, "%s=%s: %s", var, path, why);
-  else if (error_cut)
-    snprintf(error, size, "%s=%s: cannot be written (%s)", var, path,
-             strerror(error_cut));
-  if (other || !own || error_cut) {
+  if (other || !own) {
     if (f.created)
       unmake_file(f.fd, f.made_as);
     sys().close(f.fd);
@@ -191,6 +217,7 @@ FILE *files_open_output(const char *var, const char *path,
   snprintf(f.path, sizeof f.path, "%s", path);
   f.dev = st.st_dev;
   f.ino = st.st_ino;
+  f.cut = f.created;  // empty already
   static const cookie_io_functions_t kWriter = {nullptr, write_out, nullptr,
                                                 close_out};
   f.stream = fopencookie(&f, "w", kWriter);
@@ -227,6 +254,8 @@ void files_flush(void) {
 
 void files_close(void) {
   each_open([](machine_file &f) {
+    fflush(f.stream);
+    cut_once(&f);  // a run that wrote nothing to it
     fclose(f.stream);
     f.stream = nullptr;
     say_error(&f);

@@ -34,10 +34,12 @@ bool files_output_allowed(const char *var, const char *path,
                           const output_kind &kind, char *error, size_t size);
 // The chip file, once open, is one of the machine's files.
 void files_note(const char *var, const char *path);
-// An output file: made, or cut to nothing once it is known to be none of
-// the machine's other files and of its kind; written through a buffer
-// that says when a write fails (a broken pipe too). Null, with the
-// message, when it cannot be had; it is then left as it is.
+// An output file, made or opened once it is known to be none of the
+// machine's other files and of its kind; written through a buffer that
+// says when a write fails (a broken pipe too). Its old content is cut at
+// its first write or at the end, so that a start refused later leaves it
+// as it was. Null, with the message, when it cannot be had; it is then
+// left as it is.
 FILE *files_open_output(const char *var, const char *path,
                         const output_kind &kind, char *error, size_t size);
 // The name names one of the machine's files.

@@ -311,8 +311,8 @@ bool chip_file::look(size_t skip, size_t n) {
       lose("removed while the program ran; this run's chip is in no file");
     else
       lose(
-          "cannot be read back; it is left as it is, and this run's chip "
-          "may not be in it",
+          "cannot be read back; this run's chip may not be in it, and nothing "
+          "more is written to it",
           errno);
     return false;
   }
@@ -324,8 +324,8 @@ bool chip_file::look(size_t skip, size_t n) {
   }
   if (sys().fstat(fd_, &st) != 0) {
     lose(
-        "cannot be read back; it is left as it is, and this run's chip may "
-        "not be in it",
+        "cannot be read back; this run's chip may not be in it, and nothing "
+        "more is written to it",
         errno);
     return false;
   }
@@ -345,8 +345,8 @@ bool chip_file::look(size_t skip, size_t n) {
   ssize_t got = read_start(fd_, g_file, total);
   if (got < 0) {
     lose(
-        "cannot be read back; it is left as it is, and this run's chip may "
-        "not be in it",
+        "cannot be read back; this run's chip may not be in it, and nothing "
+        "more is written to it",
         errno);
     return false;
   }
