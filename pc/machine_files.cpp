@@ -39,6 +39,7 @@ const char *g_program = "all03";
 machine_file g_files[FILES];
 int g_count;
 bool g_failed;
+bool (*g_ending)(void);
 
 const struct file_syscalls &sys(void) { return *host_file_syscalls(); }
 
@@ -72,6 +73,13 @@ ssize_t write_out(void *cookie, const char *buf, size_t size) {
   size_t left = size;
   while (left > 0 && !f->error) {
     ssize_t n = write_output(f->fd, buf, left);
+    // A signal that interrupted a write that waited (a full pipe) and
+    // ends the run: the output stops here.
+    bool interrupted = n < 0 ? errno == EINTR : (size_t)n < left;
+    if (interrupted && g_ending && g_ending()) {
+      f->error = EINTR;
+      break;
+    }
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -126,6 +134,8 @@ void open_standard_files(void) {
       }
     }
 }
+
+void files_stop_when(bool (*ending)(void)) { g_ending = ending; }
 
 void files_start(const char *program) {
   g_program = program;

@@ -23,6 +23,10 @@ void open_standard_files(void);
 
 // Forgets every file; the program's name for the messages.
 void files_start(const char *program);
+// A write of an output that a signal interrupted stops there when ending
+// says the signal ends the run: a FIFO whose reader reads no more would
+// hold the program for ever. The output has then failed (it ends short).
+void files_stop_when(bool (*ending)(void));
 // Names that name one file before anything is opened: false, with the
 // message. names and vars hold count entries; a name may be null.
 bool files_distinct(const char *const *vars, const char *const *names,

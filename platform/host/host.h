@@ -26,6 +26,8 @@ void signals_restore(void);
 // is off.
 const int *host_end_signals(int *count);
 const int *host_break_signals(int *count);
+// A signal that ends the program has arrived, and is yet to be acted on.
+bool host_signal_arrived(void);
 // A signal that ends the program, once it arrived, is acted on here: socket
 // idle, chip state kept, terminal and signals restored, then the signal
 // ends the program.

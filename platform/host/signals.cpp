@@ -258,6 +258,8 @@ void host_check_signals(void) {
   _exit(128 + sig);
 }
 
+bool host_signal_arrived(void) { return g_signal != 0; }
+
 bool host_socket_taken(void) { return g_socket_taken && !g_leaving; }
 void host_key_taken(void) { g_socket_taken = false; }
 

@@ -38,7 +38,8 @@ enum call {
   RENAME,
   UNLINK,
   FALLOCATE,
-  FTRUNCATE
+  FTRUNCATE,
+  FCHMOD
 };
 
 struct fault {
@@ -48,7 +49,7 @@ struct fault {
 };
 
 std::vector<fault> g_faults;
-int g_counts[FTRUNCATE + 1];
+int g_counts[FCHMOD + 1];
 size_t g_chunk;  // the most bytes one write takes; 0: all
 
 // True when this call is one to fail; errno is set for it.
@@ -97,6 +98,9 @@ int t_fallocate(int fd, int mode, off_t at, off_t length) {
 int t_ftruncate(int fd, off_t length) {
   return fails(FTRUNCATE) ? -1 : lib().ftruncate(fd, length);
 }
+int t_fchmod(int fd, mode_t mode) {
+  return fails(FCHMOD) ? -1 : lib().fchmod(fd, mode);
+}
 
 class HostSave : public ::testing::Test {
  protected:
@@ -113,6 +117,7 @@ class HostSave : public ::testing::Test {
     calls_.unlink = t_unlink;
     calls_.fallocate = t_fallocate;
     calls_.ftruncate = t_ftruncate;
+    calls_.fchmod = t_fchmod;
     host_set_file_syscalls(&calls_);
     g_faults.clear();
     g_chunk = 0;
@@ -313,6 +318,21 @@ TEST_F(HostSave, LeftoversOfProcessesThatAreGoneAreSwept) {
   EXPECT_EQ(read_file(path("image.bin")), "new");
   EXPECT_FALSE(exists(dead));
   EXPECT_EQ(read_file(living), "someone's");
+}
+
+// A copy that cannot be given the old file's mode (fchmod refused) would
+// widen or narrow who may use the file: the save writes in place instead,
+// and the file keeps its mode.
+TEST_F(HostSave, ACopyWithoutTheOldModeIsNoReplacement) {
+  write_file(path("image.bin"), "old");
+  chmod(path("image.bin").c_str(), 0664);
+  EXPECT_EQ(save("image.bin", "new bytes", {{FCHMOD, 1, EPERM}}),
+            "Writed 9 bytes of data\n");
+  EXPECT_EQ(read_file(path("image.bin")), "new bytes");
+  struct stat st;
+  ASSERT_EQ(stat(path("image.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(names(), "image.bin\n");
 }
 
 // The replaced file keeps its permission bits, owner and group (as root,
