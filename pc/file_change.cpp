@@ -485,6 +485,69 @@ bool regular_own(const char *path, int fd, const output_kind &kind, char *why,
   return !error && own;
 }
 
+// --- What a killed process left -------------------------------------
+
+// The process that made a file of the name .NAME.PID.N.saving (NAME base,
+// where base is given), or 0 for a name of another pattern.
+long leftover_pid(const char *entry, const char *base) {
+  size_t len = strlen(entry), suffix = strlen(kSuffix);
+  char name[NAME_SIZE];
+  if (entry[0] != '.' || len <= suffix + 1 || len >= sizeof name ||
+      strcmp(entry + len - suffix, kSuffix) != 0)
+    return 0;
+  memcpy(name, entry, len - suffix);
+  name[len - suffix] = 0;
+  long number[2];  // N, then PID
+  for (long &value : number) {
+    char *dot = strrchr(name, '.'), *end;
+    if (!dot || dot == name || !dot[1])
+      return 0;
+    value = strtol(dot + 1, &end, 10);
+    if (*end || value < 0)
+      return 0;
+    *dot = 0;
+  }
+  if (!name[1] || (base && strcmp(name + 1, base) != 0))
+    return 0;
+  return number[1];
+}
+
+// The folder's leftovers (of base, or of any name) whose maker is gone
+// (or is this process, which holds none while it sweeps) and holds no
+// lock on them, removed; at names prefix (its first length bytes) and the
+// entry's.
+void sweep(const char *folder, const char *prefix, int length,
+           const char *base) {
+  int dir_fd = sys().open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR *d = dir_fd >= 0 ? fdopendir(dir_fd) : nullptr;
+  if (!d) {
+    if (dir_fd >= 0)
+      sys().close(dir_fd);
+    return;
+  }
+  while (struct dirent *e = readdir(d)) {
+    long pid = leftover_pid(e->d_name, base);
+    if (pid <= 0 ||
+        (pid != getpid() && !(kill((pid_t)pid, 0) != 0 && errno == ESRCH)))
+      continue;
+    char name[NAME_SIZE];
+    if ((size_t)snprintf(name, sizeof name, "%.*s%s", length, prefix,
+                         e->d_name) >= sizeof name)
+      continue;
+    int fd =
+        sys().open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+      continue;
+    struct stat a, b;
+    if (sys().flock(fd, LOCK_EX | LOCK_NB) == 0 && sys().fstat(fd, &a) == 0 &&
+        sys().lstat(name, &b) == 0 && S_ISREG(a.st_mode) &&
+        a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+      sys().unlink(name);
+    sys().close(fd);
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 int make_file(const char *path, const file_content *content, mode_t mode,
@@ -672,47 +735,17 @@ ssize_t write_output(int fd, const void *buf, size_t size) {
 }
 
 void sweep_leftovers(const char *path) {
-  char folder[NAME_SIZE], prefix[NAME_SIZE];
+  char folder[NAME_SIZE];
   int base;
   folder_of(path, folder, sizeof folder, &base);
-  int plen = snprintf(prefix, sizeof prefix, ".%s.", path + base);
-  if (plen <= 0 || (size_t)plen >= sizeof prefix)
-    return;
-  int dir_fd = sys().open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-  DIR *d = dir_fd >= 0 ? fdopendir(dir_fd) : nullptr;
-  if (!d) {
-    if (dir_fd >= 0)
-      sys().close(dir_fd);
-    return;
-  }
-  while (struct dirent *e = readdir(d)) {
-    // .NAME.PID.N.saving, PID a process that is gone (or this one, which
-    // holds none while it sweeps).
-    if (strncmp(e->d_name, prefix, (size_t)plen) != 0)
-      continue;
-    char *end;
-    long pid = strtol(e->d_name + plen, &end, 10);
-    long n = *end == '.' ? strtol(end + 1, &end, 10) : -1;
-    if (pid <= 0 || n < 0 || strcmp(end, kSuffix) != 0)
-      continue;
-    if (pid != getpid() && !(kill((pid_t)pid, 0) != 0 && errno == ESRCH))
-      continue;
-    char name[NAME_SIZE];
-    if ((size_t)snprintf(name, sizeof name, "%.*s%s", base, path, e->d_name) >=
-        sizeof name)
-      continue;
-    int fd =
-        sys().open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0)
-      continue;
-    struct stat a, b;
-    if (sys().flock(fd, LOCK_EX | LOCK_NB) == 0 && sys().fstat(fd, &a) == 0 &&
-        sys().lstat(name, &b) == 0 && S_ISREG(a.st_mode) &&
-        a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-      sys().unlink(name);
-    sys().close(fd);
-  }
-  closedir(d);
+  sweep(folder, path, base, path + base);
+}
+
+void sweep_folder(const char *folder) {
+  char prefix[NAME_SIZE];
+  int n = snprintf(prefix, sizeof prefix, "%s/", folder);
+  if (n > 0 && (size_t)n < sizeof prefix)
+    sweep(folder, prefix, n, nullptr);
 }
 
 }  // namespace pc

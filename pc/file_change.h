@@ -104,6 +104,8 @@ ssize_t write_output(int fd, const void *buf, size_t size);
 // What the next change of path does first: its own files that a process
 // left (.NAME.PID.N.saving) removed, once no living process holds them.
 void sweep_leftovers(const char *path);
+// The same for every name of a folder, at a start.
+void sweep_folder(const char *folder);
 
 }  // namespace pc
 
