@@ -330,6 +330,20 @@ bool chip_file::look(size_t skip, size_t n) {
     return false;
   }
   size_t total = head_len_ + size_;
+  char head[MAX_HEADER];
+  header(head, sizeof head, chip_, size_);
+  ssize_t got = (size_t)st.st_size == total ? read_start(fd_, g_file, total)
+                                            : (ssize_t)total;
+  if (got < 0) {
+    lose(
+        "cannot be read back; this run's chip may not be in it, and nothing "
+        "more is written to it",
+        errno);
+    return false;
+  }
+  // Cut while it was read: its size as it is now.
+  if ((size_t)got != total && sys().fstat(fd_, &st) != 0)
+    st.st_size = got;
   if ((size_t)st.st_size != total) {
     char what[300];
     snprintf(what, sizeof what,
@@ -338,16 +352,6 @@ bool chip_file::look(size_t skip, size_t n) {
              "chip is not in it",
              (long long)st.st_size, total);
     lose(what);
-    return false;
-  }
-  char head[MAX_HEADER];
-  header(head, sizeof head, chip_, size_);
-  ssize_t got = read_start(fd_, g_file, total);
-  if (got < 0) {
-    lose(
-        "cannot be read back; this run's chip may not be in it, and nothing "
-        "more is written to it",
-        errno);
     return false;
   }
   const uint8_t *in_file = (const uint8_t *)g_file + head_len_;
