@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -403,6 +404,17 @@ tally run_host_loop(const host_operation &op) {
       });
   remove_tree(top);
   return t;
+}
+
+void expect_whole_loop(const host_operation &op) {
+  tally t = run_host_loop(op);
+  if (whole_loop())
+    printf("%s\n", line("host", op.name, t).c_str());
+  std::string failures;
+  for (const std::string &f : t.failures)
+    failures += f + "\n";
+  EXPECT_TRUE(t.failures.empty()) << failures;
+  EXPECT_GT(t.runs, 0);
 }
 
 }  // namespace fault_loop

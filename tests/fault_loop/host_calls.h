@@ -47,6 +47,9 @@ struct host_operation {
 // Every step of the operation with every fault (a sample but for
 // FAULT_LOOP=whole); failures in words in the tally.
 tally run_host_loop(const host_operation &op);
+// The loop as a test: each failure said, and with FAULT_LOOP=whole the
+// operation's line printed.
+void expect_whole_loop(const host_operation &op);
 // The caught signals of the host build (SIGTERM, SIGHUP, ...).
 std::vector<int> caught_signals(void);
 // SIGINT and SIGQUIT, which the program ignores while its break keys are

@@ -322,26 +322,20 @@ verdict judge_closed(const folder &before, const folder &fresh,
   return v;
 }
 
-verdict judge_trace(const folder &before, const folder &fresh,
-                    const folder &after, const outcome &o, const fault *f) {
-  verdict v;
-  judge_output("trace", "ALL03_TRACE", before, fresh, after, o, &v);
-  add_status(&v, o, f);
-  return v;
-}
+// The outputs: their names in the folder and their variables.
+const struct {
+  const char *name, *var;
+} kOutputs[] = {{"trace", "ALL03_TRACE"},
+                {"socket.vcd", "ALL03_VCD"},
+                {"reports.txt", "ALL03_SIM_LOG"}};
+enum { TRACE, VCD, REPORTS };
 
-verdict judge_vcd(const folder &before, const folder &fresh,
-                  const folder &after, const outcome &o, const fault *f) {
+template <int I>
+verdict judge_one_output(const folder &before, const folder &fresh,
+                         const folder &after, const outcome &o,
+                         const fault *f) {
   verdict v;
-  judge_output("socket.vcd", "ALL03_VCD", before, fresh, after, o, &v);
-  add_status(&v, o, f);
-  return v;
-}
-
-verdict judge_reports(const folder &before, const folder &fresh,
-                      const folder &after, const outcome &o, const fault *f) {
-  verdict v;
-  judge_output("reports.txt", "ALL03_SIM_LOG", before, fresh, after, o, &v);
+  judge_output(kOutputs[I].name, kOutputs[I].var, before, fresh, after, o, &v);
   add_status(&v, o, f);
   return v;
 }
@@ -351,9 +345,8 @@ verdict judge_everything(const folder &before, const folder &fresh,
                          const fault *f) {
   verdict v;
   judge_chip(chip_states(), before, fresh, after, o, &v);
-  judge_output("trace", "ALL03_TRACE", before, fresh, after, o, &v);
-  judge_output("socket.vcd", "ALL03_VCD", before, fresh, after, o, &v);
-  judge_output("reports.txt", "ALL03_SIM_LOG", before, fresh, after, o, &v);
+  for (const auto &out : kOutputs)
+    judge_output(out.name, out.var, before, fresh, after, o, &v);
   judge_refused(before, after, o, &v);
   add_status(&v, o, f);
   return v;
@@ -376,17 +369,6 @@ host_operation machine_op(const std::string &name,
   op.named = named;
   op.judge = judge;
   return op;
-}
-
-void expect_whole_loop(const host_operation &op) {
-  tally t = run_host_loop(op);
-  if (whole_loop())
-    printf("%s\n", line("host", op.name, t).c_str());
-  std::string failures;
-  for (const std::string &f : t.failures)
-    failures += f + "\n";
-  EXPECT_TRUE(t.failures.empty()) << failures;
-  EXPECT_GT(t.runs, 0);
 }
 
 const std::map<std::string, std::string> kChipFile = {
@@ -415,37 +397,37 @@ TEST(HostFaultLoop, ChipFileClosed) {
 TEST(HostFaultLoop, TraceOpened) {
   expect_whole_loop(machine_op("trace opened", {{"ALL03_TRACE", "trace"}},
                                old_outputs, start_body, {"trace"},
-                               judge_trace));
+                               judge_one_output<TRACE>));
 }
 
 TEST(HostFaultLoop, TraceWritten) {
   expect_whole_loop(machine_op("trace written", {{"ALL03_TRACE", "trace"}},
                                bystander, accesses_body, {"trace"},
-                               judge_trace));
+                               judge_one_output<TRACE>));
 }
 
 TEST(HostFaultLoop, WaveformOpened) {
   expect_whole_loop(machine_op("waveform opened", {{"ALL03_VCD", "socket.vcd"}},
                                old_outputs, start_body, {"socket.vcd"},
-                               judge_vcd));
+                               judge_one_output<VCD>));
 }
 
 TEST(HostFaultLoop, WaveformWritten) {
-  expect_whole_loop(machine_op("waveform written",
-                               {{"ALL03_VCD", "socket.vcd"}}, bystander,
-                               accesses_body, {"socket.vcd"}, judge_vcd));
+  expect_whole_loop(
+      machine_op("waveform written", {{"ALL03_VCD", "socket.vcd"}}, bystander,
+                 accesses_body, {"socket.vcd"}, judge_one_output<VCD>));
 }
 
 TEST(HostFaultLoop, ReportsOpened) {
-  expect_whole_loop(machine_op("reports opened",
-                               {{"ALL03_SIM_LOG", "reports.txt"}}, old_outputs,
-                               start_body, {"reports.txt"}, judge_reports));
+  expect_whole_loop(machine_op(
+      "reports opened", {{"ALL03_SIM_LOG", "reports.txt"}}, old_outputs,
+      start_body, {"reports.txt"}, judge_one_output<REPORTS>));
 }
 
 TEST(HostFaultLoop, ReportsWritten) {
-  expect_whole_loop(machine_op("reports written",
-                               {{"ALL03_SIM_LOG", "reports.txt"}}, bystander,
-                               reports_body, {"reports.txt"}, judge_reports));
+  expect_whole_loop(machine_op(
+      "reports written", {{"ALL03_SIM_LOG", "reports.txt"}}, bystander,
+      reports_body, {"reports.txt"}, judge_one_output<REPORTS>));
 }
 
 const std::map<std::string, std::string> kEveryFile = {

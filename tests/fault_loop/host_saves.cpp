@@ -128,7 +128,7 @@ host_operation save_op(const std::string &name,
   host_operation op;
   op.name = name;
   op.env = {{"ALL03_CLOCK", "virtual"}, {"ALL03_CARD", "none"}};
-  op.keys = "\r";
+  op.keys.assign(1, '\r');  // one Enter at the name prompt
   op.setup = setup;
   op.body = save_body;
   op.named = named;
@@ -189,17 +189,6 @@ void sticky_folder(const std::string &dir) {
   chmod(dir.c_str(), 01777);
   bystander(dir);
   put(dir + "/image.bin", old_image(), 0666);
-}
-
-void expect_whole_loop(const host_operation &op) {
-  tally t = run_host_loop(op);
-  if (whole_loop())
-    printf("%s\n", line("host", op.name, t).c_str());
-  std::string failures;
-  for (const std::string &f : t.failures)
-    failures += f + "\n";
-  EXPECT_TRUE(t.failures.empty()) << failures;
-  EXPECT_GT(t.runs, 0);
 }
 
 TEST(HostFaultLoop, SaveOverAFile) {
