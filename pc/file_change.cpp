@@ -34,13 +34,6 @@ bool no_room(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// The memory devices a user may name: /dev/null (1, 3) and /dev/full
-// (1, 7).
-bool named_device(const struct stat &st) {
-  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 &&
-         (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 7);
-}
-
 // The folder a path is in ("." for a bare name), and where its own name
 // starts.
 void folder_of(const char *path, char *folder, size_t size, int *base) {
@@ -550,6 +543,12 @@ void sweep(const char *folder, const char *prefix, int length,
 
 }  // namespace
 
+// /dev/null is (1, 3), /dev/full (1, 7).
+bool named_device(const struct stat &st) {
+  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 &&
+         (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 7);
+}
+
 int make_file(const char *path, const file_content *content, mode_t mode,
               bool *opened) {
   sweep_leftovers(path);
@@ -577,6 +576,17 @@ void unmake_file(int fd, const char *path) {
   if (sys().fstat(fd, &a) == 0 && sys().stat(path, &b) == 0 &&
       a.st_dev == b.st_dev && a.st_ino == b.st_ino)
     sys().unlink(path);
+}
+
+int open_lock_file(const char *path) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW;
+  int fd = sys().open(path, flags, 0);
+  if (fd < 0 && errno == ENOENT) {
+    fd = sys().open(path, flags | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST)  // made by another program meanwhile
+      fd = sys().open(path, flags, 0);
+  }
+  return fd;
 }
 
 int write_at(int fd, const void *data, size_t size, off_t at) {

@@ -25,9 +25,14 @@
 #define PC_FILE_CHANGE_H
 
 #include <stddef.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace pc {
+
+// The memory devices a user may name as an image file: /dev/null and
+// /dev/full, written as they come.
+bool named_device(const struct stat &st);
 
 // What a change writes: size bytes, handed out in pieces. piece copies up
 // to room bytes from offset at into to and returns how many, at least 1;
@@ -65,6 +70,10 @@ int make_file(const char *path, const file_content *content, mode_t mode,
               bool *opened);
 // The name taken away again, if it still names that open file.
 void unmake_file(int fd, const char *path);
+
+// A lock file (empty, kept for the next program) opened for reading,
+// made where there is none; no symbolic link is followed. -1 with errno.
+int open_lock_file(const char *path);
 
 // size bytes at offset at of an open file: 0 or the errno.
 int write_at(int fd, const void *data, size_t size, off_t at);

@@ -5,19 +5,11 @@
 #include <errno.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include "pc/file_change.h"
 #include "pc/file_syscalls.h"
 #include "pc/machine.h"
 #include "platform/platform.h"
-
-// The memory devices a user may name: /dev/null (1, 3) and /dev/full
-// (1, 7).
-static bool named_on_purpose(const struct stat &st) {
-  return S_ISCHR(st.st_mode) && major(st.st_rdev) == 1 &&
-         (minor(st.st_rdev) == 3 || minor(st.st_rdev) == 7);
-}
 
 int plat_file_kind(const char *name) {
   struct stat st;
@@ -25,7 +17,7 @@ int plat_file_kind(const char *name) {
     return PLAT_FILE_NONE;
   if (S_ISREG(st.st_mode))
     return PLAT_FILE_REGULAR;
-  return named_on_purpose(st) ? PLAT_FILE_DEVICE : PLAT_FILE_OTHER;
+  return pc::named_device(st) ? PLAT_FILE_DEVICE : PLAT_FILE_OTHER;
 }
 
 // The machine's own files (the chip file, the trace, the waveform, the
