@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <string>
@@ -16,6 +17,7 @@
 #include "pc/machine.h"
 #include "sim/at90s8515.h"
 #include "sim/card.h"
+#include "sim/chip_file.h"
 #include "tests/fake/calibrate.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/util/pattern.h"
@@ -102,8 +104,8 @@ BENCHMARK(BM_MachineRegisterWrite)
 // write_flash of 4096 words, no byte of them 0xFF, into an erased chip,
 // with the delay loop calibrated to 1000 units a millisecond on the fake
 // platform's clock; with chip_file 1 the chip's memories are kept in a
-// chip file, mapped, as ALL03_CHIP_FILE keeps them: what that costs the
-// 8192 byte writes.
+// chip file, each byte the chip takes written through, as ALL03_CHIP_FILE
+// keeps them: what that costs the 8192 byte writes.
 void BM_WriteFullFlash(benchmark::State &state) {
   uint64_t accesses = 0, virtual_ns = 0;
   std::string file = scratch_folder() + "/chip";
@@ -152,6 +154,45 @@ BENCHMARK(BM_WriteFullFlash)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// One byte the chip takes, kept in a chip file: written through at once
+// (mapped 0, as the chip file keeps it), or a store into the file mapped
+// shared (mapped 1: the way the file was kept before, which another
+// program's cut of the file turns into SIGBUS), for comparison.
+void BM_ChipFileByte(benchmark::State &state) {
+  std::string file = scratch_folder() + "/chip";
+  unlink(file.c_str());
+  static sim::at90s8515::memories m;
+  memset(&m, 0xFF, sizeof m);
+  sim::chip_file kept;
+  char error[256];
+  if (!kept.open(file.c_str(), "at90s8515", (uint8_t *)&m, sizeof m, error,
+                 sizeof error)) {
+    state.SkipWithError(error);
+    return;
+  }
+  void *map = MAP_FAILED;
+  if (state.range(0)) {
+    int fd = open(file.c_str(), O_RDWR);
+    map = mmap(nullptr, sizeof m, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+  }
+  unsigned i = 0;
+  for (auto _ : state) {
+    unsigned at = i++ % sizeof m.flash;
+    if (map != MAP_FAILED) {
+      ((volatile uint8_t *)map)[64 + at] = (uint8_t)i;
+    } else {
+      m.flash[at] = (uint8_t)i;
+      kept.stored(&m.flash[at], 1);
+    }
+  }
+  if (map != MAP_FAILED)
+    munmap(map, sizeof m);
+  kept.close(error, sizeof error);
+  unlink(file.c_str());
+}
+BENCHMARK(BM_ChipFileByte)->ArgName("mapped")->Arg(0)->Arg(1);
 
 }  // namespace
 

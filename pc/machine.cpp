@@ -3,6 +3,7 @@
 #include "pc/machine.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "pc/machine_files.h"
 #include "sim/catalogue.h"
@@ -45,14 +46,14 @@ uint64_t g_start_ns;
 // The time of a report: since the machine started.
 uint64_t machine_time_ns(void) { return sim::clock_now_ns() - g_start_ns; }
 
-// The chip file is looked at once a command is over: another file put at
-// its name is said once.
+// The chip file is looked at once a command is over: one that another
+// program changed or took away, or that cannot be written, is said once.
 bool g_chip_said;
 
 void check_chip_file(void) {
   char error[1200];
   if (g_card_used && the_card().device() && !g_chip_said &&
-      !the_card().device()->state_at_its_name(error, sizeof error)) {
+      !the_card().device()->check_state(error, sizeof error)) {
     g_chip_said = true;
     files_fail(error);
   }
@@ -73,6 +74,30 @@ void trace(const char *dir, uint16_t port, uint8_t value) {
   if (g_trace)
     fprintf(g_trace, "%s %04x %02x\n", dir, port, value);
 }
+
+bool hex_digits(const char *s, int n) {
+  for (int i = 0; i < n; i++)
+    if (!((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'a' && s[i] <= 'f')))
+      return false;
+  return true;
+}
+
+// A line that trace writes: "out 02e0 e5", "in 02e2 ff".
+bool trace_first_line(const char *line, size_t length) {
+  size_t dir = length > 3 && memcmp(line, "in ", 3) == 0    ? 3
+               : length > 4 && memcmp(line, "out ", 4) == 0 ? 4
+                                                            : 0;
+  return dir && length == dir + 7 && hex_digits(line + dir, 4) &&
+         line[dir + 4] == ' ' && hex_digits(line + dir + 5, 2);
+}
+
+// What each output is, as an old file's first line tells: an output
+// replaces no file of another kind (pc/file_change.h).
+const output_kind kTraceKind = {"a port trace", trace_first_line};
+const output_kind kVcdKind = {"a waveform of the virtual card",
+                              sim::vcd_first_line};
+const output_kind kLogKind = {"reports of the virtual card",
+                              sim::report_log_first_line};
 
 }  // namespace
 
@@ -102,31 +127,42 @@ bool machine_open(const char *program, const settings &s, const port_io *ports,
                                s.trace, s.vcd, s.sim_log};
   if (!files_distinct(vars, names, 4, error, size))
     return false;
+  // The outputs are looked at first and changing nothing; they are opened
+  // only once the chip file is taken (the real card's ports are taken
+  // before the machine opens): a start refused for any of them has
+  // changed nothing, and what it made is removed again.
+  struct output {
+    const char *var, *path;
+    const output_kind *kind;
+    FILE *stream;
+  } outputs[] = {{"ALL03_SIM_LOG", s.sim_log, &kLogKind, nullptr},
+                 {"ALL03_VCD", s.vcd, &kVcdKind, nullptr},
+                 {"ALL03_TRACE", s.trace, &kTraceKind, nullptr}};
+  for (const output &o : outputs)
+    if (o.path && !files_output_allowed(o.var, o.path, *o.kind, error, size))
+      return false;
   sim::clock_start(s.virtual_clock);
   g_start_ns = sim::clock_now_ns();
   g_answers_left = s.fault.flaky_after;
   sim::set_event_clock(machine_time_ns);
-  // The outputs first, each known to be no other file of the machine once
-  // open, then the chip; a start that fails removes what it made.
-  FILE *log = nullptr, *vcd = nullptr;
   sim::socket_device *chip = nullptr;
-  bool opened =
-      (!s.sim_log ||
-       (log = files_open_output("ALL03_SIM_LOG", s.sim_log, error, size))) &&
-      (!s.vcd || (vcd = files_open_output("ALL03_VCD", s.vcd, error, size))) &&
-      (!s.trace ||
-       (g_trace = files_open_output("ALL03_TRACE", s.trace, error, size))) &&
-      (s.card != CARD_VIRTUAL || !s.chip_file ||
-       files_other_than(s.chip_file, "ALL03_CHIP_FILE", error, size)) &&
-      (s.card != CARD_VIRTUAL ||
-       sim::make_chip(s.chip, s.chip_file, &chip, error, size));
-  if (!opened) {
-    g_trace = nullptr;
-    files_abandon();
+  if (s.card == CARD_VIRTUAL &&
+      !sim::make_chip(s.chip, s.chip_file, &chip, error, size))
     return false;
-  }
   if (chip && s.chip_file)
     files_note("ALL03_CHIP_FILE", s.chip_file);
+  bool opened = true;
+  for (output &o : outputs)
+    opened = opened && (!o.path || (o.stream = files_open_output(
+                                        o.var, o.path, *o.kind, error, size)));
+  if (!opened) {
+    files_abandon();
+    if (chip)
+      chip->abandon_state();
+    return false;
+  }
+  FILE *log = outputs[0].stream, *vcd = outputs[1].stream;
+  g_trace = outputs[2].stream;
   sim::report_log_open(program, log);
   if (s.card == CARD_VIRTUAL) {
     sim::set_event_sink(sim::report_log_event);

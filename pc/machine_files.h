@@ -12,6 +12,8 @@
 #include <stddef.h>
 #include <stdio.h>
 
+#include "pc/file_change.h"
+
 namespace pc {
 
 // Standard input, output and error are open: one that is closed is opened
@@ -21,24 +23,31 @@ void open_standard_files(void);
 
 // Forgets every file; the program's name for the messages.
 void files_start(const char *program);
+// A write of an output that a signal interrupted stops there when ending
+// says the signal ends the run: a FIFO whose reader reads no more would
+// hold the program for ever. The output has then failed (it ends short).
+void files_stop_when(bool (*ending)(void));
 // Names that name one file before anything is opened: false, with the
 // message. names and vars hold count entries; a name may be null.
 bool files_distinct(const char *const *vars, const char *const *names,
                     int count, char *error, size_t size);
+// An output may be opened at path before anything is made: false, with
+// the message, when it would replace a file not of its kind or cannot be
+// made there (pc/file_change.h). Changes nothing.
+bool files_output_allowed(const char *var, const char *path,
+                          const output_kind &kind, char *error, size_t size);
 // The chip file, once open, is one of the machine's files.
 void files_note(const char *var, const char *path);
-// An output file: created, or cut to nothing once it is known to be none
-// of the machine's other files; written through a buffer that says when a
-// write fails. Null, with the message, when it cannot be made; it is then
+// An output file, made or opened once it is known to be none of the
+// machine's other files and of its kind; written through a buffer that
+// says when a write fails (a broken pipe too). Its old content is cut at
+// its first write or at the end, so that a start refused later leaves it
+// as it was. Null, with the message, when it cannot be had; it is then
 // left as it is.
-FILE *files_open_output(const char *var, const char *path, char *error,
-                        size_t size);
+FILE *files_open_output(const char *var, const char *path,
+                        const output_kind &kind, char *error, size_t size);
 // The name names one of the machine's files.
 bool files_hold(const char *name);
-// False, with the message, when the name that var gives names one of the
-// machine's files.
-bool files_other_than(const char *name, const char *var, char *error,
-                      size_t size);
 // Every output pushed to its file; a file that could not be written since
 // the last look is said.
 void files_flush(void);

@@ -119,11 +119,14 @@ at89c5x::at89c5x(const at89_part &part) : part_(&part) {
 // The chip file holds the code bytes of the part's size, then the lock
 // bits (bit n - 1: lock bit n programmed).
 bool at89c5x::keep_in(const char *state_file, char *error, size_t size) {
-  kept_ =
-      file_.open(state_file, part_->file_as, own_, memory_bytes(), error, size);
-  if (kept_)
+  if (!file_.open(state_file, part_->file_as, own_, memory_bytes(), error,
+                  size))
+    return false;
+  if (locks() & ~7) {
     locks() &= 7;
-  return kept_ != nullptr;
+    file_.stored(&locks(), 1);
+  }
+  return true;
 }
 
 void at89c5x::attach(card &socket) { socket.plug(this); }
@@ -133,10 +136,9 @@ void at89c5x::set_faults(bool never_ready, long bad_cell) {
   bad_cell_ = bad_cell;
 }
 
-// What the file held last stays the chip's own once the file is let go.
+// The memories stay the chip's own once the file is let go.
 bool at89c5x::close_state(char *error, size_t size) {
-  kept_ = nullptr;
-  return file_.close(own_, error, size);
+  return file_.close(error, size);
 }
 
 namespace {
@@ -286,7 +288,7 @@ void at89c5x::finish_write() {
   switch (cycle_in_.mode) {
     case WRITE_CODE:
       if ((long)cycle_in_.address != bad_cell_)
-        codes()[cycle_in_.address] = cycle_in_.data;
+        set_code(cycle_in_.address, cycle_in_.data);
       break;
     case WRITE_LB1:
     case WRITE_LB2:
@@ -433,6 +435,7 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
     }
     memset(codes(), 0xFF, part_->flash_bytes);
     locks() = 0;
+    file_.stored(codes(), memory_bytes());
     return;
   }
   if (width < T_GLGH_MIN) {

@@ -52,16 +52,23 @@ class at89c5x : public socket_device {
   chip_state state() const override;
   void set_faults(bool never_ready, long bad_cell) override;
   bool close_state(char *error, size_t size) override;
-  bool state_at_its_name(char *error, size_t size) const override {
-    return file_.at_its_name(error, size);
+  bool check_state(char *error, size_t size) override {
+    return file_.check(error, size);
   }
+  void abandon_state(void) override { file_.abandon(); }
 
   // The memories, for tests.
   const at89_part &part() const { return *part_; }
   uint8_t code(unsigned address) const { return codes()[address]; }
-  void set_code(unsigned address, uint8_t value) { codes()[address] = value; }
+  void set_code(unsigned address, uint8_t value) {
+    codes()[address] = value;
+    file_.stored(&codes()[address], 1);
+  }
   bool lock_bit(int n) const { return (locks() >> (n - 1)) & 1; }  // programmed
-  void set_lock_bit(int n) { locks() = (uint8_t)(locks() | 1 << (n - 1)); }
+  void set_lock_bit(int n) {
+    locks() = (uint8_t)(locks() | 1 << (n - 1));
+    file_.stored(&locks(), 1);
+  }
   bool busy(uint64_t now_ns);
 
  private:
@@ -119,10 +126,10 @@ class at89c5x : public socket_device {
       __attribute__((format(printf, 4, 5)));
   uint8_t output() const;
 
-  // The memories, in the chip file while one is kept: the code bytes of
-  // the part's size, then the lock bits.
-  uint8_t *codes() { return kept_ ? kept_ : own_; }
-  const uint8_t *codes() const { return kept_ ? kept_ : own_; }
+  // The memories, the code bytes of the part's size, then the lock bits;
+  // while a chip file keeps them, every change is written to it at once.
+  uint8_t *codes() { return own_; }
+  const uint8_t *codes() const { return own_; }
   uint8_t &locks() { return codes()[part_->flash_bytes]; }
   uint8_t locks() const { return codes()[part_->flash_bytes]; }
   size_t memory_bytes() const { return part_->flash_bytes + 1; }
@@ -130,7 +137,6 @@ class at89c5x : public socket_device {
   const at89_part *part_;
   chip_file file_;
   uint8_t own_[MAX_FLASH + 1];
-  uint8_t *kept_ = nullptr;  // in the chip file
 
   inputs in_;
   inputs sampled_;          // sample() of seen_

@@ -179,9 +179,8 @@ at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
 }
 
 bool at90s8515::keep_in(const char *state_file, char *error, size_t size) {
-  kept_ = (memories *)file_.open(state_file, kChipName, &own_, sizeof own_,
-                                 error, size);
-  return kept_ != nullptr;
+  return file_.open(state_file, kChipName, (uint8_t *)&own_, sizeof own_, error,
+                    size);
 }
 
 void at90s8515::attach(card &socket) { socket.plug(this); }
@@ -191,23 +190,27 @@ void at90s8515::set_faults(bool never_ready, long bad_cell) {
   bad_cell_ = bad_cell;
 }
 
-// What the file held last stays the chip's own once the file is let go.
+// The memories stay the chip's own once the file is let go.
 bool at90s8515::close_state(char *error, size_t size) {
-  kept_ = nullptr;
-  return file_.close(&own_, error, size);
+  return file_.close(error, size);
 }
 
 // Completes a self-timed write whose time is up; ends the reset time-out.
 void at90s8515::settle(uint64_t now) {
   if (pending_ != NO_WRITE && !never_ready_ && now >= busy_until_) {
     // Programming only clears bits.
-    if (pending_ == W_FLASH)
-      if (pending_index_ != bad_cell_)
-        mem().flash[pending_index_] &= pending_value_;
-    if (pending_ == W_EEPROM)
+    if (pending_ == W_FLASH && pending_index_ != bad_cell_) {
+      mem().flash[pending_index_] &= pending_value_;
+      stored(&mem().flash[pending_index_], 1);
+    }
+    if (pending_ == W_EEPROM) {
       mem().eeprom[pending_index_] &= pending_value_;
-    if (pending_ == W_LOCK)
+      stored(&mem().eeprom[pending_index_], 1);
+    }
+    if (pending_ == W_LOCK) {
       mem().lock &= (uint8_t)(pending_value_ | ~(LOCK_1 | LOCK_2));
+      stored(&mem().lock, 1);
+    }
     pending_ = NO_WRITE;
   }
   if (mode_ == STARTING) {
@@ -695,6 +698,7 @@ void at90s8515::wr_rise(uint64_t now) {
           long_pulse(kLongFuse, width);
         mem().fuses = (uint8_t)(~(FUSE_SPIEN | FUSE_FSTRT) |
                                 (data_low_ & (FUSE_SPIEN | FUSE_FSTRT)));
+        stored(&mem().fuses, 1);
       }
       break;
     case P_ERASE:
@@ -708,6 +712,7 @@ void at90s8515::wr_rise(uint64_t now) {
         memset(mem().flash, 0xFF, sizeof mem().flash);
         memset(mem().eeprom, 0xFF, sizeof mem().eeprom);
         mem().lock = FACTORY_LOCK;
+        stored(&mem(), sizeof mem());
       }
       break;
     case NO_PULSE:

@@ -55,13 +55,18 @@ class at90s8515 : public socket_device {
   chip_state state() const override;
   void set_faults(bool never_ready, long bad_cell) override;
   bool close_state(char *error, size_t size) override;
-  bool state_at_its_name(char *error, size_t size) const override {
-    return file_.at_its_name(error, size);
+  bool check_state(char *error, size_t size) override {
+    return file_.check(error, size);
   }
+  void abandon_state(void) override { file_.abandon(); }
 
-  // In the chip file while one is kept, else the chip's own.
-  memories &mem() { return kept_ ? *kept_ : own_; }
-  const memories &mem() const { return kept_ ? *kept_ : own_; }
+  // The chip's own; while a chip file keeps them, every change the chip
+  // makes is written to it at once.
+  memories &mem() { return own_; }
+  const memories &mem() const { return own_; }
+  // A change of the memories, told to the chip file (a test's own changes
+  // too).
+  void stored(const void *at, size_t n) { file_.stored(at, n); }
   bool programming() const { return mode_ == PROGRAMMING; }
 
  private:
@@ -118,7 +123,6 @@ class at90s8515 : public socket_device {
   bool verify_locked() const { return locked() && !(mem().lock & LOCK_2); }
 
   memories own_;
-  memories *kept_ = nullptr;  // in the chip file
   chip_file file_;
   const char *op_ = nullptr;  // the operation under way, for reports
   bool never_ready_;

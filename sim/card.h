@@ -50,12 +50,15 @@ class socket_device {
     (void)error, (void)size;
     return true;
   }
-  // The file the memories are kept in is still the one at its name; false,
-  // with the message, when it is not.
-  virtual bool state_at_its_name(char *error, size_t size) const {
+  // The file the memories are kept in still holds them, at its name; false,
+  // with the message, when it does not (once: the file is then let go).
+  virtual bool check_state(char *error, size_t size) {
     (void)error, (void)size;
     return true;
   }
+  // A start that failed once the file was taken: let go, and removed
+  // again when this run made it.
+  virtual void abandon_state(void) {}
   // The chip's name of a pin (1 to 40), as its datasheet gives it; empty
   // where the device does not say.
   virtual const char *pin_name(int pin) const;

@@ -1,5 +1,6 @@
-// The chip file's header, the load-or-create policy and the mapping that
-// makes the file the chip's memory.
+// The chip file's header, the load-or-create policy, the bytes the chip
+// takes written through, and the looks that find what another program did
+// to the file.
 #include "sim/chip_file.h"
 
 #include <errno.h>
@@ -7,9 +8,12 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/file.h>
-#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "pc/file_change.h"
+#include "pc/file_syscalls.h"
 
 namespace sim {
 namespace {
@@ -65,80 +69,43 @@ bool refuse(char *error, size_t size, const char *path, const char *what,
   return false;
 }
 
-bool put_all(int fd, const void *data, size_t size, off_t at) {
-  const char *p = (const char *)data;
-  while (size > 0) {
-    ssize_t n = pwrite(fd, p, size, at);
+const struct file_syscalls &sys(void) { return *host_file_syscalls(); }
+
+// The header and the memories as one content, for the file made whole.
+struct chip_bytes {
+  const char *head;
+  size_t head_len;
+  const uint8_t *memories;
+};
+
+unsigned chip_piece(const void *ctx, unsigned long at, char *to,
+                    unsigned room) {
+  const chip_bytes &b = *(const chip_bytes *)ctx;
+  unsigned n = 0;
+  for (; n < room; n++, at++)
+    to[n] = at < b.head_len ? b.head[at] : (char)b.memories[at - b.head_len];
+  return n;
+}
+
+// A file's first bytes, up to size; how many there were, or -1.
+ssize_t read_start(int fd, char *to, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = sys().pread(fd, to + got, size - got, (off_t)got);
     if (n < 0 && errno == EINTR)
       continue;
-    if (n <= 0) {
-      if (n == 0)
-        errno = ENOSPC;
-      return false;
-    }
-    p += n;
-    at += n;
-    size -= (size_t)n;
+    if (n < 0)
+      return -1;
+    if (n == 0)
+      break;
+    got += (size_t)n;
   }
-  return true;
+  return (ssize_t)got;
 }
 
-// A new file beside path: ".NAME.PID.new" in the same folder.
-bool new_name_for(const char *path, char *name, size_t size) {
-  const char *slash = strrchr(path, '/');
-  int dir = slash ? (int)(slash - path + 1) : 0;
-  int n = snprintf(name, size, "%.*s.%s.%d.new", dir, path, path + dir,
-                   (int)getpid());
-  return n > 0 && (size_t)n < size;
-}
-
-// The new file takes the name only where nothing has it: a second link,
-// or on a file system without links a rename that replaces nothing.
-bool take_name(const char *temp, const char *path) {
-  if (link(temp, path) == 0)
-    return true;
-  if (errno == EEXIST)
-    return false;
-  return renameat2(AT_FDCWD, temp, AT_FDCWD, path, RENAME_NOREPLACE) == 0;
-}
-
-// The missing file made whole: a new file beside it gets its blocks, the
-// header and the blank memories, reaches the disk, and only then takes
-// the name. Returns the open file, locked; -1 with the message; -2 when
-// another program made the file first.
-int create(const char *path, const char *chip, const void *blank, size_t size,
-           char *error, size_t error_size) {
-  char temp[1100], head[MAX_HEADER];
-  header(head, sizeof head, chip, size);
-  size_t head_len = strlen(head);
-  if (!new_name_for(path, temp, sizeof temp)) {
-    refuse(error, error_size, path, "name too long");
-    return -1;
-  }
-  int fd = ::open(temp, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    refuse(error, error_size, path, "cannot be created", errno);
-    return -1;
-  }
-  int err = posix_fallocate(fd, 0, (off_t)(head_len + size));
-  if (err == 0 &&
-      !(put_all(fd, head, head_len, 0) &&
-        put_all(fd, blank, size, (off_t)head_len) && fdatasync(fd) == 0))
-    err = errno;
-  if (err == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0)
-    err = errno;
-  if (err == 0 && !take_name(temp, path))
-    err = errno;
-  unlink(temp);
-  if (err == 0)
-    return fd;
-  close(fd);
-  if (err == EEXIST)
-    return -2;
-  refuse(error, error_size, path,
-         "cannot be created; nothing is left in its place", err);
-  return -1;
-}
+// Room for a whole file: its header and the largest memories, and a byte
+// more to see a longer file.
+char g_file[MAX_HEADER + MAX_MEMORY + 1];
 
 }  // namespace
 
@@ -172,12 +139,13 @@ bool chip_file::read(const char *path, const char *chip, void *data,
 }
 
 // An open file of the name: a regular file that may be written, no other
-// program's, of this chip; then its blocks reserved and the file mapped.
-bool chip_file::take(int fd, const char *path, const char *chip, size_t size,
-                     char *error, size_t error_size) {
+// program's, of this chip, within the file-size limit; then its blocks
+// reserved and its memories read.
+bool chip_file::take(int fd, const char *path, const char *chip, char *error,
+                     size_t error_size) {
   struct stat st;
-  char head[MAX_HEADER + 1], found[MAX_HEADER];
-  if (fstat(fd, &st) != 0)
+  char found[MAX_HEADER];
+  if (sys().fstat(fd, &st) != 0)
     return refuse(error, error_size, path, "cannot be read", errno);
   if (!S_ISREG(st.st_mode))
     return refuse(error, error_size, path, kind_of(st.st_mode));
@@ -188,24 +156,25 @@ bool chip_file::take(int fd, const char *path, const char *chip, size_t size,
              (unsigned)(st.st_mode & 07777));
     return refuse(error, error_size, path, what);
   }
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+  if (sys().flock(fd, LOCK_EX | LOCK_NB) != 0)
     return refuse(error, error_size, path,
                   errno == EWOULDBLOCK
                       ? "in use by another program; it is left as it is"
                       : "cannot be locked; it is left as it is",
                   errno == EWOULDBLOCK ? 0 : errno);
-  ssize_t n = pread(fd, head, MAX_HEADER, 0);
+  ssize_t n = read_start(fd, g_file, sizeof g_file);
   if (n < 0)
     return refuse(error, error_size, path, "cannot be read", errno);
   size_t got;
-  holding h = compare(head, (size_t)n, chip, size, found, sizeof found, &got);
+  holding h =
+      compare(g_file, (size_t)n, chip, size_, found, sizeof found, &got);
   char expect[MAX_HEADER];
-  header(expect, sizeof expect, chip, size);
+  header(expect, sizeof expect, chip, size_);
   size_t head_len = strlen(expect);
   if (h == OF_THE_CHIP || h == ANOTHER_SIZE) {
     // The header is the chip's: its memories are the rest of the file.
     got = (size_t)st.st_size - head_len;
-    h = got == size ? OF_THE_CHIP : ANOTHER_SIZE;
+    h = got == size_ ? OF_THE_CHIP : ANOTHER_SIZE;
   }
   if (h == ANOTHER_CHIP) {
     char what[200];
@@ -221,110 +190,242 @@ bool chip_file::take(int fd, const char *path, const char *chip, size_t size,
     char what[200];
     snprintf(what, sizeof what,
              "%s memories of %zu bytes, not %zu; it is left as it is", chip,
-             got, size);
+             got, size_);
     return refuse(error, error_size, path, what);
   }
-  // Every block the mapping will store to exists before the run, so that
-  // no store meets a full disk.
-  size_t total = head_len + size;
-  int err = posix_fallocate(fd, 0, (off_t)total);
+  // Every byte the chip takes is written there: no write may meet a
+  // file-size limit or a full disk.
+  size_t total = head_len + size_;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      total > limit.rlim_cur) {
+    char what[200];
+    snprintf(what, sizeof what,
+             "%zu bytes, more than the file-size limit of %llu bytes lets "
+             "this program write; it is left as it is",
+             total, (unsigned long long)limit.rlim_cur);
+    return refuse(error, error_size, path, what);
+  }
+  int err = pc::reserve(fd, (off_t)total);
   if (err)
     return refuse(error, error_size, path,
                   "no room on its disk for the chip's memories; it is left "
                   "as it is",
                   err);
-  void *map = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED)
-    return refuse(error, error_size, path, "cannot be mapped", errno);
-  fd_ = fd;
-  map_ = (uint8_t *)map;
-  memories_ = map_ + head_len;
-  map_size_ = total;
-  size_ = size;
+  memcpy(memories_, g_file + head_len, size_);
+  head_len_ = head_len;
   dev_ = st.st_dev;
   ino_ = st.st_ino;
-  snprintf(path_, sizeof path_, "%s", path);
-  snprintf(chip_, sizeof chip_, "%s", chip);
   return true;
 }
 
-uint8_t *chip_file::open(const char *path, const char *chip, const void *blank,
-                         size_t size, char *error, size_t error_size) {
+bool chip_file::open(const char *path, const char *chip, uint8_t *memories,
+                     size_t size, char *error, size_t error_size) {
   if (strlen(path) >= sizeof path_ || strlen(chip) >= sizeof chip_ ||
       size > MAX_MEMORY) {
     refuse(error, error_size, path, "name too long");
-    return nullptr;
+    return false;
   }
+  memories_ = memories;
+  size_ = size;
+  made_ = look_ = lost_ = said_ = false;
+  why_[0] = 0;
+  snprintf(path_, sizeof path_, "%s", path);
+  snprintf(chip_, sizeof chip_, "%s", chip);
   // Looked at by name first: nothing but a regular file is ever opened, so
   // that no FIFO blocks the start and no device is touched.
   for (int tries = 0; tries < 2; tries++) {
     struct stat st;
     int fd;
-    if (stat(path, &st) == 0) {
-      if (!S_ISREG(st.st_mode)) {
-        refuse(error, error_size, path, kind_of(st.st_mode));
-        return nullptr;
-      }
-      fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (sys().stat(path, &st) == 0) {
+      if (!S_ISREG(st.st_mode))
+        return refuse(error, error_size, path, kind_of(st.st_mode));
+      fd = sys().open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
       if (fd < 0) {
         bool denied = errno == EACCES || errno == EPERM || errno == EROFS;
-        refuse(error, error_size, path,
-               denied ? "cannot be written; it is left as it is"
-                      : "cannot be opened; it is left as it is",
-               errno);
-        return nullptr;
+        return refuse(error, error_size, path,
+                      denied ? "cannot be written; it is left as it is"
+                             : "cannot be opened; it is left as it is",
+                      errno);
       }
     } else if (errno != ENOENT) {
-      refuse(error, error_size, path, "cannot be read", errno);
-      return nullptr;
+      return refuse(error, error_size, path, "cannot be read", errno);
     } else {
-      fd = create(path, chip, blank, size, error, error_size);
-      if (fd == -2)
+      char head[MAX_HEADER];
+      header(head, sizeof head, chip, size);
+      chip_bytes bytes = {head, strlen(head), memories};
+      pc::file_content content = {bytes.head_len + size, chip_piece, &bytes};
+      bool opened;
+      fd = pc::make_file(path, &content, 0666, &opened);
+      if (fd < 0 && errno == EEXIST)
         continue;  // made by another program meanwhile: taken as found
       if (fd < 0)
-        return nullptr;
+        return refuse(error, error_size, path,
+                      opened ? "cannot be created; nothing is left in its place"
+                             : "cannot be created",
+                      errno);
+      if (sys().fstat(fd, &st) != 0) {
+        int err = errno;
+        pc::unmake_file(fd, path);
+        sys().close(fd);
+        return refuse(error, error_size, path,
+                      "cannot be created; nothing is left in its place", err);
+      }
+      fd_ = fd;
+      made_ = true;
+      head_len_ = bytes.head_len;
+      dev_ = st.st_dev;
+      ino_ = st.st_ino;
+      return true;
     }
-    if (take(fd, path, chip, size, error, error_size))
-      return memories_;
-    ::close(fd);
-    return nullptr;
+    if (take(fd, path, chip, error, error_size)) {
+      fd_ = fd;
+      return true;
+    }
+    sys().close(fd);
+    return false;
   }
-  refuse(error, error_size, path, "cannot be created");
-  return nullptr;
+  return refuse(error, error_size, path, "cannot be created");
 }
 
-bool chip_file::at_its_name(char *error, size_t error_size) const {
-  if (!kept())
-    return true;
-  struct stat st;
-  if (stat(path_, &st) != 0)
-    return refuse(error, error_size, path_,
-                  "removed while the program ran; this run's chip is in no "
-                  "file");
-  if (st.st_dev != dev_ || st.st_ino != ino_)
-    return refuse(error, error_size, path_,
-                  "another file was put at its name while the program ran; "
-                  "that file is left as it is, and this run's chip is not "
-                  "in it");
+// The file let go as another program left it, or as it was when a write
+// failed; why is said once.
+void chip_file::lose(const char *what, int error) {
+  if (error)
+    snprintf(why_, sizeof why_, "ALL03_CHIP_FILE=%s: %s (%s)", path_, what,
+             strerror(error));
+  else
+    snprintf(why_, sizeof why_, "ALL03_CHIP_FILE=%s: %s", path_, what);
+  sys().close(fd_);  // and the lock with it
+  fd_ = -1;
+  lost_ = true;
+}
+
+// The file as this run left it: at its name, of its size, with the
+// memories' bytes, but for the n at offset skip, which the chip has just
+// changed and the file is yet to take. False once it is lost.
+bool chip_file::look(size_t skip, size_t n) {
+  struct stat st, named;
+  if (sys().stat(path_, &named) != 0) {
+    if (errno == ENOENT)
+      lose("removed while the program ran; this run's chip is in no file");
+    else
+      lose(
+          "cannot be read back; this run's chip may not be in it, and nothing "
+          "more is written to it",
+          errno);
+    return false;
+  }
+  if (named.st_dev != dev_ || named.st_ino != ino_) {
+    lose(
+        "another file was put at its name while the program ran; that file "
+        "is left as it is, and this run's chip is not in it");
+    return false;
+  }
+  if (sys().fstat(fd_, &st) != 0) {
+    lose(
+        "cannot be read back; this run's chip may not be in it, and nothing "
+        "more is written to it",
+        errno);
+    return false;
+  }
+  size_t total = head_len_ + size_;
+  char head[MAX_HEADER];
+  header(head, sizeof head, chip_, size_);
+  ssize_t got = (size_t)st.st_size == total ? read_start(fd_, g_file, total)
+                                            : (ssize_t)total;
+  if (got < 0) {
+    lose(
+        "cannot be read back; this run's chip may not be in it, and nothing "
+        "more is written to it",
+        errno);
+    return false;
+  }
+  // Cut while it was read: its size as it is now.
+  if ((size_t)got != total && sys().fstat(fd_, &st) != 0)
+    st.st_size = got;
+  if ((size_t)st.st_size != total) {
+    char what[300];
+    snprintf(what, sizeof what,
+             "changed by another program while this one ran (now %lld bytes, "
+             "not %zu); it is left as that program left it, and this run's "
+             "chip is not in it",
+             (long long)st.st_size, total);
+    lose(what);
+    return false;
+  }
+  const uint8_t *in_file = (const uint8_t *)g_file + head_len_;
+  size_t end = skip + n < size_ ? skip + n : size_;
+  if ((size_t)got != total || memcmp(g_file, head, head_len_) != 0 ||
+      memcmp(in_file, memories_, skip) != 0 ||
+      memcmp(in_file + end, memories_ + end, size_ - end) != 0) {
+    lose(
+        "changed by another program while this one ran (its bytes are not "
+        "the chip's); it is left as that program left it, and this run's "
+        "chip is not in it");
+    return false;
+  }
   return true;
 }
 
-bool chip_file::close(void *keep, char *error, size_t error_size) {
+int chip_file::write_whole(void) {
+  return pc::write_at(fd_, memories_, size_, (off_t)head_len_);
+}
+
+void chip_file::stored(const void *at, size_t n) {
   if (!kept())
+    return;
+  size_t offset = (size_t)((const uint8_t *)at - memories_);
+  if (look_) {
+    look_ = false;
+    if (!look(offset, n))
+      return;
+  }
+  int err = pc::write_at(fd_, at, n, (off_t)(head_len_ + offset));
+  // Once more, whole: a write that failed once leaves nothing short.
+  if (err && write_whole() != 0)
+    lose(
+        "cannot be written; it holds the chip as it was before the write "
+        "that failed, or part of that write",
+        err);
+}
+
+bool chip_file::check(char *error, size_t error_size) {
+  if (kept() && look())
+    look_ = true;  // and again before the next store
+  if (!lost_ || said_)
     return true;
-  if (keep)
-    memcpy(keep, memories_, size_);
-  bool ok = true;
-  if (msync(map_, map_size_, MS_SYNC) != 0)
-    ok = refuse(error, error_size, path_,
-                "the chip's memories could not be written", errno);
-  munmap(map_, map_size_);
-  if (ok)
-    ok = at_its_name(error, error_size);
-  ::close(fd_);  // and the lock with it
+  said_ = true;
+  snprintf(error, error_size, "%s", why_);
+  return false;
+}
+
+void chip_file::abandon(void) {
+  if (!kept())
+    return;
+  if (made_)
+    pc::unmake_file(fd_, path_);
+  sys().close(fd_);
   fd_ = -1;
-  map_ = memories_ = nullptr;
-  return ok;
+}
+
+bool chip_file::close(char *error, size_t error_size) {
+  if (kept() && look()) {
+    int err = pc::sync_file(fd_);
+    if (err)
+      lose(
+          "cannot be written to its disk; this run's last bytes may not be "
+          "in it",
+          err);
+  }
+  if (kept()) {
+    sys().close(fd_);  // and the lock with it
+    fd_ = -1;
+  }
+  if (!lost_)
+    return true;
+  snprintf(error, error_size, "%s", why_);
+  return false;
 }
 
 }  // namespace sim

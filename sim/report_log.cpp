@@ -142,4 +142,16 @@ void report_log_close(void) {
   g_out = nullptr;
 }
 
+bool report_log_first_line(const char *line, size_t length) {
+  size_t name = 0;
+  while (name < length && ((line[name] >= 'a' && line[name] <= 'z') ||
+                           (line[name] >= '0' && line[name] <= '9')))
+    name++;
+  // What follows the name in every line that write_entry and
+  // report_log_flush write.
+  const char card[] = ": virtual card: ";
+  return name > 0 && length >= name + sizeof card - 1 &&
+         memcmp(line + name, card, sizeof card - 1) == 0;
+}
+
 }  // namespace sim

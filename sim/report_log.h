@@ -24,6 +24,9 @@ void report_log_event(const event &e);
 void report_log_flush(void);
 // The last reports written; the log is let go.
 void report_log_close(void);
+// A log's first line (without its line end) is a report line: a
+// program's name, then ": virtual card: ".
+bool report_log_first_line(const char *line, size_t length);
 
 }  // namespace sim
 

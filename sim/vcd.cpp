@@ -119,9 +119,11 @@ void signal_name(char *out, size_t size, int pin, const char *chip_name) {
   }
 }
 
+const char kFirstLine[] = "$version all03 virtual card $end";
+
 void header(card &c) {
   socket_device *chip = c.device();
-  fprintf(g_vcd, "$version all03 virtual card $end\n");
+  fprintf(g_vcd, "%s\n", kFirstLine);
   fprintf(g_vcd, "$timescale 1 ns $end\n");
   fprintf(g_vcd, "$comment drive of a pin:");
   for (int s = 0; s < DRIVE_SOURCES; s++)
@@ -246,5 +248,9 @@ void vcd_sample(card &c, uint64_t t_ns) {
 }
 
 void vcd_close(void) { g_vcd = nullptr; }
+
+bool vcd_first_line(const char *line, size_t length) {
+  return length == strlen(kFirstLine) && memcmp(line, kFirstLine, length) == 0;
+}
 
 }  // namespace sim

@@ -40,6 +40,8 @@ bool vcd_active(void);
 void vcd_sample(card &c, uint64_t t_ns);
 // The dump ends; the stream is let go.
 void vcd_close(void);
+// A dump's first line (without its line end) is this one's own.
+bool vcd_first_line(const char *line, size_t length);
 
 }  // namespace sim
 

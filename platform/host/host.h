@@ -21,6 +21,13 @@ void console_resume(void);
 // The signals that end the program cleanly, and back as they were found.
 void signals_setup(void);
 void signals_restore(void);
+// The signals the program catches to end cleanly (count of them in
+// *count); of them, the break keys', which it ignores while break handling
+// is off.
+const int *host_end_signals(int *count);
+const int *host_break_signals(int *count);
+// A signal that ends the program has arrived, and is yet to be acted on.
+bool host_signal_arrived(void);
 // A signal that ends the program, once it arrived, is acted on here: socket
 // idle, chip state kept, terminal and signals restored, then the signal
 // ends the program.

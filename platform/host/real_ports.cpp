@@ -12,6 +12,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "pc/file_change.h"
 #include "platform/host/host.h"
 #include "platform/host/port_syscalls.h"
 #include "platform/platform.h"
@@ -56,12 +57,7 @@ static bool lock_port(const char *dir, uint16_t port, char *error,
                       size_t size) {
   char path[512];
   snprintf(path, sizeof path, "%s/all03-port-%04x.lock", dir, port);
-  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0 && errno == ENOENT) {
-    fd = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EEXIST)
-      fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  }
+  int fd = pc::open_lock_file(path);
   if (fd < 0) {
     snprintf(error, size,
              "ALL03_CARD=ports: cannot make the lock %s (%s) that keeps other "

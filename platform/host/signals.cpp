@@ -39,6 +39,16 @@ enum {
   STOP_COUNT = sizeof kStopSignals / sizeof kStopSignals[0]
 };
 
+const int *host_end_signals(int *count) {
+  *count = END_COUNT;
+  return kEndSignals;
+}
+
+const int *host_break_signals(int *count) {
+  *count = (int)(sizeof kBreakSignals / sizeof kBreakSignals[0]);
+  return kBreakSignals;
+}
+
 static struct sigaction g_found_end[END_COUNT], g_found_fault[FAULT_COUNT],
     g_found_stop[STOP_COUNT];
 static bool g_saved, g_break_off;
@@ -92,12 +102,20 @@ static int final_status(int status) {
   return pc::machine_failed() ? 2 : status;
 }
 
+// The end by exit. A signal that arrived since the last port access,
+// delay pass or key wait (in the start-up, in a save, in this close) ends
+// the process now, as the sender expects, once all is put back.
 static void at_exit(void) {
   if (!g_leaving) {
     g_leaving = 1;
     pc::machine_close();
   }
   restore_all();
+  if (g_signal) {
+    fflush(nullptr);
+    signal(g_signal, SIG_DFL);
+    raise(g_signal);
+  }
   if (pc::machine_failed()) {
     fflush(nullptr);
     _exit(2);
@@ -239,6 +257,8 @@ void host_check_signals(void) {
   raise(sig);
   _exit(128 + sig);
 }
+
+bool host_signal_arrived(void) { return g_signal != 0; }
 
 bool host_socket_taken(void) { return g_socket_taken && !g_leaving; }
 void host_key_taken(void) { g_socket_taken = false; }

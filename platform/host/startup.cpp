@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "pc/file_change.h"
 #include "pc/machine.h"
 #include "pc/machine_files.h"
 #include "pc/settings.h"
@@ -42,6 +43,7 @@ void plat_start(int argc, char **argv, const plat_program *program) {
   // Before any file is made: a write past a file-size limit then fails
   // and is said, and a signal in the start-up ends it cleanly.
   signals_setup();
+  pc::files_stop_when(host_signal_arrived);
   // Ports first, then no privilege is left when a user's file is opened.
   if (s.card == pc::CARD_PORTS &&
       !real_ports_open(argc, argv, program, error, sizeof error))
@@ -49,5 +51,8 @@ void plat_start(int argc, char **argv, const plat_program *program) {
   static const pc::port_io ports = {real_port_out, real_port_in};
   if (!pc::machine_open(program->name, s, &ports, error, sizeof error))
     stop(error);
+  // What a save killed in its last step left in the folder the program
+  // runs in, which the next save of that name would remove too.
+  pc::sweep_folder(".");
   console_open();
 }

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/host/file_syscalls.h"
+#include "pc/file_syscalls.h"
 
 namespace fuzz {
 
@@ -63,8 +63,31 @@ FILE *sandbox_fopen(const char *name, const char *mode) {
   return refused(name) ? nullptr : fopen(in_sandbox(name).c_str(), mode);
 }
 
+// The folder itself, for a new file without a name (O_TMPFILE).
 int sandbox_open(const char *name, int flags, mode_t mode) {
+  if ((flags & O_TMPFILE) == O_TMPFILE && strcmp(name, ".") == 0)
+    return open(dir().c_str(), flags, mode);
   return refused(name) ? -1 : open(in_sandbox(name).c_str(), flags, mode);
+}
+
+// An unnamed file is linked by its descriptor's own name.
+bool own_descriptor(const char *name) {
+  return strncmp(name, "/proc/self/fd/", 14) == 0 && !strchr(name + 14, '/');
+}
+
+int sandbox_link(const char *from, const char *to, int flags) {
+  if (refused(to) || (!own_descriptor(from) && refused(from)))
+    return -1;
+  std::string source = own_descriptor(from) ? from : in_sandbox(from);
+  return linkat(AT_FDCWD, source.c_str(), AT_FDCWD, in_sandbox(to).c_str(),
+                flags);
+}
+
+int sandbox_rename2(const char *from, const char *to, unsigned flags) {
+  return refused(from) || refused(to)
+             ? -1
+             : renameat2(AT_FDCWD, in_sandbox(from).c_str(), AT_FDCWD,
+                         in_sandbox(to).c_str(), flags);
 }
 
 int sandbox_unlink(const char *name) {
@@ -89,25 +112,33 @@ ssize_t sandbox_readlink(const char *name, char *buf, size_t size) {
   return refused(name) ? -1 : readlink(in_sandbox(name).c_str(), buf, size);
 }
 
-int sandbox_fallocate(int fd, int mode, off_t at, off_t length) {
-  return fallocate(fd, mode, at, length);
-}
-
 // The calls on a descriptor reach only what a call on a name opened.
-const struct file_syscalls kSandbox = {
-    sandbox_fopen,   sandbox_open, close,
-    pwrite,          fstat,        fchmod,
-    fchown,          ftruncate,    sandbox_fallocate,
-    fsync,           fstatvfs,     sandbox_unlink,
-    sandbox_rename,  sandbox_stat, sandbox_lstat,
-    sandbox_readlink};
+const struct file_syscalls &sandbox_calls(void) {
+  static struct file_syscalls calls;
+  static bool made;
+  if (!made) {
+    host_set_file_syscalls(nullptr);
+    calls = *host_file_syscalls();
+    calls.fopen = sandbox_fopen;
+    calls.open = sandbox_open;
+    calls.link = sandbox_link;
+    calls.unlink = sandbox_unlink;
+    calls.rename = sandbox_rename;
+    calls.rename2 = sandbox_rename2;
+    calls.stat = sandbox_stat;
+    calls.lstat = sandbox_lstat;
+    calls.readlink = sandbox_readlink;
+    made = true;
+  }
+  return calls;
+}
 
 }  // namespace
 
 void sandbox_empty() {
   dir();
   remove_files();
-  host_set_file_syscalls(&kSandbox);
+  host_set_file_syscalls(&sandbox_calls());
 }
 
 std::vector<std::pair<std::string, long>> sandbox_files() {

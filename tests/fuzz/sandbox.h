@@ -2,7 +2,7 @@
 // of one private directory, made at the first use, emptied before each run
 // and removed at the end; a name that would leave it ("/" in it, "." or
 // "..") opens nothing. The sandbox's file calls take the place of the
-// host platform's (platform/host/file_syscalls.h) from the first
+// host platform's (pc/file_syscalls.h) from the first
 // sandbox_empty on, so that only the program's files go there and
 // libFuzzer's own go where it puts them.
 #ifndef TESTS_FUZZ_SANDBOX_H

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,6 +21,12 @@ namespace {
 using session::read_file;
 using session::temp_dir;
 
+// A kind of output whose lines start "out ".
+bool out_line(const char *line, size_t length) {
+  return length >= 4 && memcmp(line, "out ", 4) == 0;
+}
+const pc::output_kind kTrace = {"a port trace", out_line};
+
 bool exists(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -31,14 +38,14 @@ TEST(MachineFiles, NoTwoOutputsAreOneFileByAnyPath) {
   pc::files_start("prog");
   char error[2200] = "";
   FILE *trace = pc::files_open_output("ALL03_TRACE", (dir + "/t").c_str(),
-                                      error, sizeof error);
+                                      kTrace, error, sizeof error);
   ASSERT_NE(trace, nullptr) << error;
   // The same file by another path, and by a link.
   symlink((dir + "/t").c_str(), (dir + "/link").c_str());
   for (std::string other : {dir + "/sub/../t", dir + "/link"}) {
-    EXPECT_EQ(
-        pc::files_open_output("ALL03_VCD", other.c_str(), error, sizeof error),
-        nullptr);
+    EXPECT_EQ(pc::files_open_output("ALL03_VCD", other.c_str(), kTrace, error,
+                                    sizeof error),
+              nullptr);
     EXPECT_NE(std::string(error).find("ALL03_VCD=" + other +
                                       ": the same file as ALL03_TRACE=" + dir +
                                       "/t; neither is written"),
@@ -48,12 +55,12 @@ TEST(MachineFiles, NoTwoOutputsAreOneFileByAnyPath) {
   }
   fputs("out 02e0 00\n", trace);
   // Terminals and the null device may be named by several.
-  FILE *null =
-      pc::files_open_output("ALL03_VCD", "/dev/null", error, sizeof error);
+  FILE *null = pc::files_open_output("ALL03_VCD", "/dev/null", kTrace, error,
+                                     sizeof error);
   EXPECT_NE(null, nullptr) << error;
-  EXPECT_NE(
-      pc::files_open_output("ALL03_SIM_LOG", "/dev/null", error, sizeof error),
-      nullptr)
+  EXPECT_NE(pc::files_open_output("ALL03_SIM_LOG", "/dev/null", kTrace, error,
+                                  sizeof error),
+            nullptr)
       << error;
   EXPECT_FALSE(pc::files_hold("/dev/null"));
   EXPECT_FALSE(pc::files_hold((dir + "/sub").c_str()));
@@ -81,7 +88,7 @@ TEST(MachineFiles, TheChipFileIsNoOutput) {
   pc::files_start("prog");
   pc::files_note("ALL03_CHIP_FILE", chip.c_str());
   EXPECT_TRUE(pc::files_hold(other.c_str()));
-  EXPECT_EQ(pc::files_open_output("ALL03_SIM_LOG", other.c_str(), error,
+  EXPECT_EQ(pc::files_open_output("ALL03_SIM_LOG", other.c_str(), kTrace, error,
                                   sizeof error),
             nullptr);
   EXPECT_EQ(read_file(chip), "all03 virtual chip x 1\nA");
@@ -91,14 +98,14 @@ TEST(MachineFiles, TheChipFileIsNoOutput) {
 // A start that fails leaves no output it made, and keeps one it found.
 TEST(MachineFiles, ARefusedStartRemovesWhatItMade) {
   std::string dir = temp_dir();
-  session::write_file(dir + "/old", "old trace");
+  session::write_file(dir + "/old", "out 02e0 00\n");
   pc::files_start("prog");
   char error[2200] = "";
   ASSERT_NE(pc::files_open_output("ALL03_SIM_LOG", (dir + "/new").c_str(),
-                                  error, sizeof error),
+                                  kTrace, error, sizeof error),
             nullptr);
-  ASSERT_NE(pc::files_open_output("ALL03_TRACE", (dir + "/old").c_str(), error,
-                                  sizeof error),
+  ASSERT_NE(pc::files_open_output("ALL03_TRACE", (dir + "/old").c_str(), kTrace,
+                                  error, sizeof error),
             nullptr);
   pc::files_abandon();
   EXPECT_FALSE(exists(dir + "/new"));
@@ -111,9 +118,9 @@ TEST(MachineFiles, AFifoWithoutAReaderIsRefused) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
   pc::files_start("prog");
   char error[2200] = "";
-  EXPECT_EQ(
-      pc::files_open_output("ALL03_TRACE", fifo.c_str(), error, sizeof error),
-      nullptr);
+  EXPECT_EQ(pc::files_open_output("ALL03_TRACE", fifo.c_str(), kTrace, error,
+                                  sizeof error),
+            nullptr);
   EXPECT_NE(std::string(error).find("a FIFO that no program reads"),
             std::string::npos)
       << error;
@@ -139,8 +146,8 @@ TEST(MachineFiles, AWriteThatFailsIsSaidWithTheFilesName) {
       signal(SIGXFSZ, SIG_IGN);
       pc::files_start("prog");
       char error[2200];
-      FILE *f = pc::files_open_output("ALL03_TRACE", c.path.c_str(), error,
-                                      sizeof error);
+      FILE *f = pc::files_open_output("ALL03_TRACE", c.path.c_str(), kTrace,
+                                      error, sizeof error);
       if (!f)
         _exit(3);
       for (int i = 0; i < 1000; i++)

@@ -245,6 +245,18 @@ void check_chip(const row &r, const outcome &o, verdict *v,
     v->faults.push_back("no chip file of the chip was made");
     return;
   }
+  if (r.chip == CHIP_OTHERS) {
+    std::string left = r.meanwhile == CHIP_CUT ? "" : a;
+    if (r.meanwhile == CHIP_OVERWRITTEN)
+      left[0] = (char)~left[0];
+    if (b != left) {
+      v->faults.push_back("the chip file is not as the other program left it");
+      lost->push_back("the other program's chip file");
+    } else {
+      v->happened += "; the chip file as the other program left it";
+    }
+    return;
+  }
   if (b.size() != a.size()) {
     v->faults.push_back("the chip file's header or size changed");
     lost->push_back("the chip file");
@@ -301,6 +313,7 @@ void check_chip(const row &r, const outcome &o, verdict *v,
       check_as_shown(r, o, after, v, lost);
       break;
     case NO_CHIP:
+    case CHIP_OTHERS:
       break;
   }
 }

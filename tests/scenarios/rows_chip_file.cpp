@@ -86,6 +86,46 @@ std::vector<row> chip_file_rows() {
         "file is left as it is"};
     rows.push_back(r);
 
+    // What another program does to the chip file ends nothing (the file
+    // is never mapped): said, the file left as that program left it, and
+    // the chip keeps its memories for the rest of the run.
+    r = make_row(p, group, "chip_file_cut",
+                 "the chip file cut to nothing during the run (truncate -s "
+                 "0), then a flash write");
+    r.meanwhile = CHIP_CUT;
+    r.files = {{f, img}};
+    r.keys = program;
+    r.status = 2;
+    r.says = {"changed by another program while this one ran (now 0 bytes",
+              "it is left as that program left it, and this run's chip is "
+              "not in it"};
+    r.chip = CHIP_OTHERS;
+    rows.push_back(r);
+
+    r = make_row(p, group, "chip_file_overwritten",
+                 "the chip file's bytes written over during the run, then a "
+                 "flash write");
+    r.meanwhile = CHIP_OVERWRITTEN;
+    r.files = {{f, img}};
+    r.keys = program;
+    r.status = 2;
+    r.says = {
+        "changed by another program while this one ran (its bytes are "
+        "not the chip's)"};
+    r.chip = CHIP_OTHERS;
+    rows.push_back(r);
+
+    r = make_row(p, group, "chip_file_over_file_size_limit",
+                 "a chip file larger than the file-size limit");
+    r.how = FULL_DISK;
+    r.files = {{f, img}};
+    r.keys = program;
+    r.status = 2;
+    r.says = {
+        "bytes, more than the file-size limit of 4096 bytes lets this "
+        "program write; it is left as it is"};
+    rows.push_back(r);
+
     r = make_row(p, group, "chip_file_on_full_disk",
                  "a new chip file on a full disk");
     r.how = FULL_DISK;
@@ -98,9 +138,13 @@ std::vector<row> chip_file_rows() {
     r.chip = NO_CHIP;
     rows.push_back(r);
 
+    // The limit above the chip file's size (a file-size limit below it
+    // is refused at start, as every byte the chip takes is written there)
+    // and below what any new file would need.
     r = make_row(p, group, "chip_file_full_disk_programmed",
                  "a flash write on a full disk, the chip file there");
     r.how = FULL_DISK;
+    r.file_limit = 9000;
     r.files = {{f, img}};
     r.keys = program;
     r.chip = CHIP_PROGRAMMED;

@@ -59,15 +59,19 @@ std::vector<row> output_rows() {
         "device); the file ends short"};
     rows.push_back(r);
 
+    // The limit above the chip file's size, which the program refuses
+    // to start on where the limit is below it (every byte the chip takes
+    // is written there).
     r = make_row(p, group, "trace_on_full_disk", "the trace on a full disk");
     r.how = FULL_DISK;
+    r.file_limit = 16384;
     r.env = {{"ALL03_TRACE", "trace.txt"}};
     r.keys = std::string(kRead) + kQuit;
     r.status = 2;
     r.says = {
         "ALL03_TRACE=trace.txt: cannot be written (File too large); "
         "the file ends short"};
-    r.files_after = {{"trace.txt", {"", 4096}}};
+    r.files_after = {{"trace.txt", {"", 16384}}};
     rows.push_back(r);
 
     r = make_row(p, group, "standard_output_closed",

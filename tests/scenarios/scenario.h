@@ -38,10 +38,13 @@ enum way {
 // or after a card not found), before the keys are typed.
 enum during {
   NOTHING,
-  SECOND_PROGRAM,  // the same program started on the same chip file (and
-                   // card), which must be refused with status 2
-  CHIP_REPLACED,   // a copy of the chip file put at its name, a file of
-                   // its own that the program must leave as it is
+  SECOND_PROGRAM,    // the same program started on the same chip file (and
+                     // card), which must be refused with status 2
+  CHIP_REPLACED,     // a copy of the chip file put at its name, a file of
+                     // its own that the program must leave as it is
+  CHIP_CUT,          // the chip file cut to nothing (truncate -s 0)
+  CHIP_OVERWRITTEN,  // the chip file's bytes written over in place, its
+                     // first flash byte changed (cp of another chip's file)
 };
 
 // What the chip's memories must be afterwards.
@@ -55,6 +58,8 @@ enum chip_after {
                     // screen showed last (the chip kept all it took), each
                     // other byte chip_image's or erased; the rest as before
   NO_CHIP,          // no chip file: no card, an empty socket, a full disk
+  CHIP_OTHERS,      // the chip file as what was done meanwhile (CHIP_CUT,
+                    // CHIP_OVERWRITTEN) left it: the run wrote it no more
 };
 
 struct file_after {

@@ -146,6 +146,18 @@ void meanwhile(const row &r, const std::vector<std::string> &command,
     std::string copy = chip + ".new";
     session::write_file(copy, session::read_file(chip));
     rename(copy.c_str(), chip.c_str());
+  } else if (r.meanwhile == CHIP_CUT) {
+    truncate(chip.c_str(), 0);
+  } else if (r.meanwhile == CHIP_OVERWRITTEN) {
+    std::string bytes = session::read_file(chip);
+    size_t first = bytes.find('\n') + 1;
+    bytes[first] = (char)~bytes[first];
+    int fd = open(chip.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      ssize_t put = pwrite(fd, bytes.data(), bytes.size(), 0);
+      (void)put;  // what the program finds is what the row checks
+      close(fd);
+    }
   }
 }
 

@@ -692,7 +692,9 @@ TEST(At90s8515File, MissingFileIsCreatedBlankAndKeepsChanges) {
   EXPECT_EQ(chip.mem().flash[0], 0xFF);
 
   chip.mem().flash[3] = 0x42;
+  chip.stored(&chip.mem().flash[3], 1);
   chip.mem().lock = 0xFD;
+  chip.stored(&chip.mem().lock, 1);
   ASSERT_TRUE(chip.close_state(error, sizeof error)) << error;
   EXPECT_EQ(chip.mem().flash[3], 0x42);  // kept as the chip's own
   sim::at90s8515 again(true);            // the faulty twin keeps the same file

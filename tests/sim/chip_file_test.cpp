@@ -1,8 +1,9 @@
 // The one load-or-create policy of the virtual chips' state files: a
 // missing file is created blank (whole or not at all), a file of the chip
-// is taken as the chip's memory, and any other file is refused with a
-// message and left exactly as it was; a file in use is refused too, and
-// one that leaves its name while it is open is said.
+// is taken and every byte the chip takes written to it at once, and any
+// other file is refused with a message and left exactly as it was; a file
+// in use is refused too, and one that another program changes while it is
+// open (moved away, removed, cut, overwritten) is said and let go.
 #include "sim/chip_file.h"
 
 #include <dirent.h>
@@ -27,46 +28,44 @@ using session::temp_dir;
 
 const std::string kHeader = "all03 virtual chip at89c51 4\n";
 
-// The memories are the file's own bytes: what the chip takes is in the
-// file at once, before any close, and stays there.
-TEST(ChipFile, MissingFileIsCreatedWithTheBlankChipAndIsTheChipsMemory) {
+// Every byte the chip takes is in the file at once, before any close,
+// and stays there.
+TEST(ChipFile, MissingFileIsCreatedWithTheBlankChipAndTakesEveryByte) {
   std::string path = temp_dir() + "/chip";
-  const char blank[4] = {'\xff', '\xff', '\xff', '\x00'};
+  uint8_t m[4] = {0xff, 0xff, 0xff, 0x00};
   char error[200];
   sim::chip_file f;
-  uint8_t *m = f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
-  ASSERT_NE(m, nullptr) << error;
-  EXPECT_EQ(read_file(path), kHeader + std::string(blank, 4));
+  ASSERT_TRUE(f.open(path.c_str(), "at89c51", m, 4, error, sizeof error))
+      << error;
+  EXPECT_EQ(read_file(path), kHeader + std::string((char *)m, 4));
   m[0] = 0x12;
+  f.stored(&m[0], 1);
   EXPECT_EQ(read_file(path), kHeader + "\x12\xff\xff" + std::string(1, '\0'));
-  char kept[4];
-  EXPECT_TRUE(f.close(kept, error, sizeof error)) << error;
-  EXPECT_EQ(std::string(kept, 4), "\x12\xff\xff" + std::string(1, '\0'));
+  EXPECT_TRUE(f.check(error, sizeof error)) << error;
+  EXPECT_TRUE(f.close(error, sizeof error)) << error;
   EXPECT_FALSE(f.kept());
-  struct stat st;
-  EXPECT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(read_file(path).size(), kHeader.size() + 4);
+  EXPECT_EQ(read_file(path), kHeader + "\x12\xff\xff" + std::string(1, '\0'));
 }
 
 TEST(ChipFile, FileOfTheChipIsTaken) {
   std::string path = temp_dir() + "/chip";
   std::ofstream(path, std::ios::binary) << kHeader << "abcd";
-  char blank[4] = {}, error[200];
+  uint8_t m[4] = {}, error[200];
   sim::chip_file f;
-  uint8_t *m = f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
-  ASSERT_NE(m, nullptr) << error;
+  ASSERT_TRUE(
+      f.open(path.c_str(), "at89c51", m, 4, (char *)error, sizeof error));
   EXPECT_EQ(std::string((char *)m, 4), "abcd");
-  EXPECT_TRUE(f.close(nullptr, error, sizeof error));
+  EXPECT_TRUE(f.close((char *)error, sizeof error));
 }
 
 // Whatever refuses a file leaves it byte for byte as it was, and says so
 // with its name.
 void expect_refused(const std::string &path, const char *message,
                     const char *what) {
-  char blank[4] = {1, 2, 3, 4}, error[300] = "";
+  uint8_t blank[4] = {1, 2, 3, 4};
+  char error[300] = "";
   sim::chip_file f;
-  EXPECT_EQ(f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error),
-            nullptr)
+  EXPECT_FALSE(f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error))
       << what;
   EXPECT_NE(std::string(error).find(message), std::string::npos)
       << what << ": " << error;
@@ -128,57 +127,126 @@ TEST(ChipFile, FifosAndReadOnlyFilesAreRefused) {
 // again once it is closed.
 TEST(ChipFile, AFileInUseIsRefusedUntilItIsLetGo) {
   std::string path = temp_dir() + "/chip";
-  char blank[4] = {}, error[300];
+  uint8_t m[4] = {};
+  char error[300];
   sim::chip_file first;
-  uint8_t *m =
-      first.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
-  ASSERT_NE(m, nullptr) << error;
+  ASSERT_TRUE(first.open(path.c_str(), "at89c51", m, 4, error, sizeof error))
+      << error;
   m[1] = 0x55;
+  first.stored(&m[1], 1);
   expect_refused(path, "in use by another program; it is left as it is",
                  "held");
   EXPECT_EQ(read_file(path), kHeader + std::string("\0\x55\0\0", 4));
-  ASSERT_TRUE(first.close(nullptr, error, sizeof error)) << error;
+  ASSERT_TRUE(first.close(error, sizeof error)) << error;
   sim::chip_file second;
-  EXPECT_NE(second.open(path.c_str(), "at89c51", blank, 4, error, sizeof error),
-            nullptr)
+  EXPECT_TRUE(second.open(path.c_str(), "at89c51", m, 4, error, sizeof error))
       << error;
-  second.close(nullptr, error, sizeof error);
+  second.close(error, sizeof error);
 }
 
-// Another file put at the name, or the name removed, while the file is
-// open: said at the look and at the close, and the new file left alone.
-TEST(ChipFile, AFileThatLeftItsNameIsSaid) {
+// What another program does to the file while it is open (another file
+// put at its name, the name removed, the file cut, its bytes overwritten)
+// ends nothing: it is said once, at the look, and the file is left as
+// that program left it; the chip's memories stay the chip's.
+TEST(ChipFile, AFileAnotherProgramChangedIsSaidAndLeftAlone) {
   std::string dir = temp_dir();
   const struct {
     const char *what, *message;
-    bool replace;
+    void (*change)(const std::string &path, const std::string &dir);
+    const char *left;  // what the file at the name holds, or null for none
   } cases[] = {
-      {"replaced", "another file was put at its name", true},
-      {"removed", "removed while the program ran", false},
+      {"replaced", "another file was put at its name",
+       [](const std::string &at, const std::string &folder) {
+         std::ofstream(folder + "/other", std::ios::binary) << "not yours";
+         rename((folder + "/other").c_str(), at.c_str());
+       },
+       "not yours"},
+      {"removed", "removed while the program ran",
+       [](const std::string &at, const std::string &) { unlink(at.c_str()); },
+       nullptr},
+      {"cut", "changed by another program while this one ran (now 0 bytes",
+       [](const std::string &at, const std::string &) {
+         truncate(at.c_str(), 0);
+       },
+       ""},
+      {"overwritten",
+       "changed by another program while this one ran (its bytes are not "
+       "the chip's)",
+       [](const std::string &at, const std::string &) {
+         std::ofstream(at, std::ios::binary | std::ios::in)
+             << kHeader << "wxyz";
+       },
+       "all03 virtual chip at89c51 4\nwxyz"},
   };
   for (const auto &c : cases) {
-    std::string path = dir + "/" + c.what, other = dir + "/other";
-    char blank[4] = {}, error[300] = "";
+    std::string path = dir + "/" + c.what;
+    uint8_t m[4] = {};
+    char error[600] = "";
     sim::chip_file f;
-    uint8_t *m = f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error);
-    ASSERT_NE(m, nullptr) << error;
-    EXPECT_TRUE(f.at_its_name(error, sizeof error));
-    if (c.replace) {
-      std::ofstream(other, std::ios::binary) << "not yours";
-      ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
-    } else {
-      ASSERT_EQ(unlink(path.c_str()), 0);
-    }
+    ASSERT_TRUE(f.open(path.c_str(), "at89c51", m, 4, error, sizeof error))
+        << error;
+    EXPECT_TRUE(f.check(error, sizeof error));
+    c.change(path, dir);
     m[0] = 7;
-    EXPECT_FALSE(f.at_its_name(error, sizeof error)) << c.what;
+    f.stored(&m[0], 1);  // the look before the first store finds it
+    EXPECT_FALSE(f.check(error, sizeof error)) << c.what;
     EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+    EXPECT_FALSE(f.kept()) << c.what;
+    EXPECT_TRUE(f.check(error, sizeof error)) << c.what << ": said once";
     error[0] = 0;
-    EXPECT_FALSE(f.close(nullptr, error, sizeof error)) << c.what;
+    EXPECT_FALSE(f.close(error, sizeof error)) << c.what;
     EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
-    if (c.replace) {
-      EXPECT_EQ(read_file(path), "not yours");
-    }
+    if (c.left)
+      EXPECT_EQ(read_file(path), c.left) << c.what;
+    else
+      EXPECT_NE(access(path.c_str(), F_OK), 0) << c.what;
+    EXPECT_EQ(m[0], 7) << c.what;
   }
+}
+
+// A file that another program cuts while this one is idle, found at the
+// key wait's look: no signal, no write more to it.
+TEST(ChipFile, ACutBetweenTwoLooksIsFoundByTheSecond) {
+  std::string path = temp_dir() + "/chip";
+  uint8_t m[4] = {};
+  char error[600] = "";
+  sim::chip_file f;
+  ASSERT_TRUE(f.open(path.c_str(), "at89c51", m, 4, error, sizeof error))
+      << error;
+  ASSERT_EQ(truncate(path.c_str(), 10), 0);
+  EXPECT_FALSE(f.check(error, sizeof error));
+  EXPECT_NE(std::string(error).find("(now 10 bytes, not 33)"),
+            std::string::npos)
+      << error;
+  m[2] = 1;
+  f.stored(&m[2], 1);
+  EXPECT_EQ(read_file(path).size(), 10u);
+  f.close(error, sizeof error);
+}
+
+// A file larger than the file-size limit lets the program write is
+// refused at start, as every byte the chip takes goes there.
+TEST(ChipFile, AFileOverTheFileSizeLimitIsRefused) {
+  std::string path = temp_dir() + "/chip";
+  std::ofstream(path, std::ios::binary) << kHeader << "abcd";
+  pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit lim = {16, 16};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    uint8_t m[4] = {};
+    char error[300] = "";
+    sim::chip_file f;
+    bool refused =
+        !f.open(path.c_str(), "at89c51", m, 4, error, sizeof error) &&
+        strstr(error,
+               "33 bytes, more than the file-size limit of 16 bytes "
+               "lets this program write; it is left as it is");
+    _exit(refused ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(read_file(path), kHeader + "abcd");
 }
 
 // A file that cannot be made whole (a file-size limit below its size, as
@@ -191,11 +259,11 @@ TEST(ChipFile, ACreationThatFailsLeavesNothing) {
     struct rlimit lim = {16, 16};
     setrlimit(RLIMIT_FSIZE, &lim);
     signal(SIGXFSZ, SIG_IGN);
-    char blank[4] = {}, error[300] = "";
+    uint8_t blank[4] = {};
+    char error[300] = "";
     sim::chip_file f;
     bool refused =
-        f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error) ==
-            nullptr &&
+        !f.open(path.c_str(), "at89c51", blank, 4, error, sizeof error) &&
         strstr(error, "cannot be created; nothing is left in its place");
     _exit(refused ? 0 : 1);
   }

@@ -9,12 +9,13 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/host/file_syscalls.h"
+#include "pc/file_syscalls.h"
 #include "support/buffer_files.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/util/pattern.h"
@@ -37,7 +38,8 @@ enum call {
   RENAME,
   UNLINK,
   FALLOCATE,
-  FTRUNCATE
+  FTRUNCATE,
+  FCHMOD
 };
 
 struct fault {
@@ -47,7 +49,7 @@ struct fault {
 };
 
 std::vector<fault> g_faults;
-int g_counts[FTRUNCATE + 1];
+int g_counts[FCHMOD + 1];
 size_t g_chunk;  // the most bytes one write takes; 0: all
 
 // True when this call is one to fail; errno is set for it.
@@ -66,8 +68,11 @@ const file_syscalls &lib() {
   return saved;
 }
 
+// A folder opened to be read is none of the save's steps.
 int t_open(const char *name, int flags, mode_t mode) {
-  return fails(flags & O_CREAT ? OPEN_NEW : OPEN_OLD)
+  bool made = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+  bool folder = !made && (flags & O_DIRECTORY);
+  return !folder && fails(made ? OPEN_NEW : OPEN_OLD)
              ? -1
              : lib().open(name, flags, mode);
 }
@@ -93,6 +98,9 @@ int t_fallocate(int fd, int mode, off_t at, off_t length) {
 int t_ftruncate(int fd, off_t length) {
   return fails(FTRUNCATE) ? -1 : lib().ftruncate(fd, length);
 }
+int t_fchmod(int fd, mode_t mode) {
+  return fails(FCHMOD) ? -1 : lib().fchmod(fd, mode);
+}
 
 class HostSave : public ::testing::Test {
  protected:
@@ -109,6 +117,7 @@ class HostSave : public ::testing::Test {
     calls_.unlink = t_unlink;
     calls_.fallocate = t_fallocate;
     calls_.ftruncate = t_ftruncate;
+    calls_.fchmod = t_fchmod;
     host_set_file_syscalls(&calls_);
     g_faults.clear();
     g_chunk = 0;
@@ -171,7 +180,7 @@ TEST_F(HostSave, EachStepFailingLeavesTheOldFileOrTheNewOne) {
   const step_case cases[] = {
       {"all well", {}, true, "Writed 8192 bytes of data\n", true},
       {"the old file may not be written",
-       {{OPEN_OLD, 1, EACCES}},
+       {{OPEN_OLD, 1, EACCES}, {OPEN_OLD, 2, EACCES}},
        true,
        "Error opening file (NAME)!\n",
        false},
@@ -181,8 +190,19 @@ TEST_F(HostSave, EachStepFailingLeavesTheOldFileOrTheNewOne) {
        kept.c_str(),
        false},
       {"the new copy's flush", {{FSYNC, 1, EIO}}, true, kept.c_str(), false},
-      {"the new copy's close", {{CLOSE, 1, EIO}}, true, kept.c_str(), false},
-      {"the rename", {{RENAME, 1, EXDEV}}, true, kept.c_str(), false},
+      // Once the copy's content is on the disk and it has the name, a
+      // close that fails changes nothing.
+      {"the new copy's close",
+       {{CLOSE, 1, EIO}},
+       true,
+       "Writed 8192 bytes of data\n",
+       true},
+      // A refused rename is no reason to fail: the plain write would do.
+      {"the rename",
+       {{RENAME, 1, EXDEV}},
+       true,
+       "Writed 8192 bytes of data\n",
+       true},
       {"the folder takes no new file",
        {{OPEN_NEW, 1, EACCES}},
        true,
@@ -236,14 +256,22 @@ TEST_F(HostSave, EachStepFailingLeavesTheOldFileOrTheNewOne) {
   }
 }
 
-// Written in place (no copy could be made) and cut short: the count is
-// what the file holds now, and it is not said to be as it was.
-TEST_F(HostSave, AnInPlaceWriteCutShortSaysWhatIsInTheFile) {
+// Written in place (no copy could be made) and cut short: the old bytes
+// are put back; where even that fails, the count is what the file holds
+// now, and it is not said to be as it was.
+TEST_F(HostSave, AnInPlaceWriteCutShortIsTakenBackOrSaid) {
   const std::string old = pattern::unerased(3000, 1);
   const std::string image = pattern::unerased(8192, 2);
+  const std::string kept = "Error writing file (" + path("image.bin") +
+                           ")!\nThe file " + path("image.bin") +
+                           " is left as it was\n";
   write_file(path("image.bin"), old);
   g_chunk = 1000;
   EXPECT_EQ(save("image.bin", image, {{OPEN_NEW, 1, EACCES}, {WRITE, 2, EIO}}),
+            kept);
+  EXPECT_TRUE(read_file(path("image.bin")) == old);
+  EXPECT_EQ(save("image.bin", image,
+                 {{OPEN_NEW, 1, EACCES}, {WRITE, 2, EIO}, {WRITE, 3, EIO}}),
             "Writed 1000 bytes of data\nError writing file (" +
                 path("image.bin") + ")!\n");
   EXPECT_TRUE(read_file(path("image.bin")) ==
@@ -251,37 +279,60 @@ TEST_F(HostSave, AnInPlaceWriteCutShortSaysWhatIsInTheFile) {
   // A disk error at the first write has changed nothing.
   write_file(path("image.bin"), old);
   EXPECT_EQ(save("image.bin", image, {{OPEN_NEW, 1, EACCES}, {WRITE, 1, EIO}}),
-            "Error writing file (" + path("image.bin") + ")!\nThe file " +
-                path("image.bin") + " is left as it was!\n");
+            kept);
   EXPECT_TRUE(read_file(path("image.bin")) == old);
   EXPECT_EQ(names(), "image.bin\n");
 }
 
-// A copy that cannot be removed again is named, and nothing else is said
-// of it.
+// A copy that cannot be removed again is named; the save itself goes on
+// in place.
 TEST_F(HostSave, ACopyLeftBehindIsNamed) {
   write_file(path("image.bin"), "old");
   std::string said = save("image.bin", std::string(16, 'x'),
                           {{RENAME, 1, EIO}, {UNLINK, 1, EIO}});
   std::string copy =
       path(".image.bin." + std::to_string(getpid()) + ".0.saving");
-  EXPECT_EQ(said, "Error writing file (" + path("image.bin") + ")!\nThe file " +
-                      path("image.bin") +
-                      " is left as it was!\nError removing file (" + copy +
-                      ")!\n");
-  EXPECT_EQ(read_file(path("image.bin")), "old");
+  EXPECT_EQ(said,
+            "Writed 16 bytes of data\nError removing file (" + copy + ")!\n");
+  EXPECT_EQ(read_file(path("image.bin")), std::string(16, 'x'));
   EXPECT_EQ(read_file(copy), std::string(16, 'x'));
+  // The next save of the name takes it away: its maker holds it no more.
+  EXPECT_EQ(save("image.bin", "new"), "Writed 3 bytes of data\n");
+  EXPECT_EQ(names(), "image.bin\n");
 }
 
-// A copy left by another save is no reason to stop: the next name is taken.
-TEST_F(HostSave, ANameTakenAlreadyIsPassedOver) {
+// A save's own file that a process left: removed by the next save once
+// that process is gone, left alone while it lives.
+TEST_F(HostSave, LeftoversOfProcessesThatAreGoneAreSwept) {
   write_file(path("image.bin"), "old");
-  std::string taken =
-      path(".image.bin." + std::to_string(getpid()) + ".0.saving");
-  write_file(taken, "someone's");
+  pid_t gone = fork();
+  if (gone == 0)
+    _exit(0);
+  waitpid(gone, nullptr, 0);
+  std::string dead = path(".image.bin." + std::to_string(gone) + ".0.saving");
+  std::string living =
+      path(".image.bin." + std::to_string(getppid()) + ".0.saving");
+  write_file(dead, "a killed save's");
+  write_file(living, "someone's");
   EXPECT_EQ(save("image.bin", "new"), "Writed 3 bytes of data\n");
   EXPECT_EQ(read_file(path("image.bin")), "new");
-  EXPECT_EQ(read_file(taken), "someone's");
+  EXPECT_FALSE(exists(dead));
+  EXPECT_EQ(read_file(living), "someone's");
+}
+
+// A copy that cannot be given the old file's mode (fchmod refused) would
+// widen or narrow who may use the file: the save writes in place instead,
+// and the file keeps its mode.
+TEST_F(HostSave, ACopyWithoutTheOldModeIsNoReplacement) {
+  write_file(path("image.bin"), "old");
+  chmod(path("image.bin").c_str(), 0664);
+  EXPECT_EQ(save("image.bin", "new bytes", {{FCHMOD, 1, EPERM}}),
+            "Writed 9 bytes of data\n");
+  EXPECT_EQ(read_file(path("image.bin")), "new bytes");
+  struct stat st;
+  ASSERT_EQ(stat(path("image.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(names(), "image.bin\n");
 }
 
 // The replaced file keeps its permission bits, owner and group (as root,
