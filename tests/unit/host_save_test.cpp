@@ -264,7 +264,7 @@ TEST_F(HostSave, AnInPlaceWriteCutShortIsTakenBackOrSaid) {
   const std::string image = pattern::unerased(8192, 2);
   const std::string kept = "Error writing file (" + path("image.bin") +
                            ")!\nThe file " + path("image.bin") +
-                           " is left as it was\n";
+                           " is left as it was!\n";
   write_file(path("image.bin"), old);
   g_chunk = 1000;
   EXPECT_EQ(save("image.bin", image, {{OPEN_NEW, 1, EACCES}, {WRITE, 2, EIO}}),
@@ -452,7 +452,8 @@ TEST_F(HostSave, ARecordsSaveFailingAtEachStep) {
       }
   EXPECT_GT(kept, 0);
   EXPECT_GT(replaced, 0);
-  EXPECT_GT(cut, 0);
+  // A write in place that fails puts the old bytes back.
+  EXPECT_EQ(cut, 0);
 }
 
 }  // namespace
