@@ -61,7 +61,9 @@ static void read_records(FILE *f, const char *name, int format, uint8_t *buf,
   const char *format_name = hex_format_name(format);
   if (p != HEX_OK) {
     memset(buf, fill & 0xFF, len);
-    printf("Error in %s file (%s), line %lu: ", format_name, name,
+    // The problem on a line of its own: with the name before it the line
+    // would not fit the screen.
+    printf("Error in %s file (%s), line %lu:\n", format_name, name,
            (unsigned long)reader.problem_line);
     printf(hex_problem_text(p), (unsigned long)reader.value,
            (unsigned long)reader.offset);

@@ -161,7 +161,7 @@ TEST(HexImages, TheAt89c55ProgramIsRefusedByTheAt89c52Range) {
        .files = {{"g.ihx", ihx}}});
   EXPECT_NE(o.r.out.find("Error in Intel HEX file (g.ihx), line " +
                          std::to_string(high) +
-                         ": data at 2800, past the end of the image!\n"),
+                         ":\ndata at 2800, past the end of the image!\n"),
             std::string::npos)
       << o.r.out;
   EXPECT_EQ(o.file("saved"), std::string(kCodeBytes52, '\xff'));
@@ -389,24 +389,25 @@ TEST(HexImages, BrokenFilesAreRefusedAndLeaveTheImageBlank) {
   std::string raw_first = joined(first);
   const broken_case cases[] = {
       {"a bad checksum", joined(checksum),
-       "Error in Intel HEX file (f), line 4: bad checksum!\n", blank},
+       "Error in Intel HEX file (f), line 4:\nbad checksum!\n", blank},
       {"a short line", joined(shorter),
-       "Error in Intel HEX file (f), line 4: shorter than its byte count "
+       "Error in Intel HEX file (f), line 4:\nshorter than its byte count "
        "says!\n",
        blank},
       {"an unknown record type", joined(type),
-       "Error in Intel HEX file (f), line 4: unknown record type 06!\n", blank},
+       "Error in Intel HEX file (f), line 4:\nunknown record type 06!\n",
+       blank},
       {"an address past the image", firmware("greeting55.ihx"),
        "Error in Intel HEX file (f), line " +
            std::to_string(first_line_at_2800(firmware("greeting55.ihx"))) +
-           ": data at 2800, past the end of the image!\n",
+           ":\ndata at 2800, past the end of the image!\n",
        blank},
       {"an empty file", "", "Readed 0 bytes of data\n", blank},
       {"a binary image that begins with ':'", raw,
        "Readed " + std::to_string(raw.size()) + " bytes of data\n",
        as_chip(raw, kCodeBytes52)},
       {"a first line that is a record but for its checksum", raw_first,
-       "Error in Intel HEX file (f), line 1: bad checksum!\n", blank},
+       "Error in Intel HEX file (f), line 1:\nbad checksum!\n", blank},
       {"text but no records", "No records here.\r\n",
        "The file is text, but holds no records: read as raw binary\n"
        "Readed 18 bytes of data\n",

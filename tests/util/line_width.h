@@ -12,24 +12,15 @@
 
 namespace line_width {
 
-// Lines passed over: a records file's error line names the file and the
-// line before what is wrong ("Error in Intel HEX file (blink.ihx), line 4:
-// bad checksum!"), and some of them are wider than 79 columns still; their
-// problem is to go on a line of its own.
-inline const char kPassedOver[] = "Error in ";
-
 // The most columns any line reaches, and (when not null) the text of the
 // first line that reaches them.
 inline size_t widest(const std::string &out, std::string *widest_line) {
   size_t most = 0, column = 0, start = 0;
-  const size_t passed = sizeof kPassedOver - 1;
   for (size_t i = 0; i < out.size(); i++) {
     char c = out[i];
     if (c == '\n' || c == '\r') {
       column = 0;
       start = i + 1;
-      if (out.compare(start, passed, kPassedOver) == 0)
-        i = out.find_first_of("\r\n", start) - 1;
     } else if (c == '\b') {
       column -= column > 0;
     } else if (c == '\33' && i + 1 < out.size() && out[i + 1] == '[') {
