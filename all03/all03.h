@@ -104,10 +104,6 @@ int set_base_option(const char *arg);
 // is no such option, 1 when it is one the program takes, 2 when its number
 // is refused (*address).
 int check_base_option(const char *arg, unsigned *address);
-// The line that refuses a base address.
-void say_base_refused(unsigned address);
-// The card's steps of the programs' start-up (support/program_start.h).
-extern const struct program_card all03_card;
 // The base addresses that the base-address editor offers, n = 0 to 15.
 uint16_t get_tab_base(int n);
 // The card's ports that this command line lets the program reach: at most

@@ -4,8 +4,8 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/command_line.h"
-#include "support/program_start.h"
+#include "frame/command_line.h"
+#include "frame/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/option_checks.h"

@@ -3,9 +3,9 @@
 #include <string.h>
 
 #include "all03/all03.h"
+#include "frame/command_line.h"
+#include "frame/program_start.h"
 #include "mcsprog/mcsprog.h"
-#include "support/command_line.h"
-#include "support/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/option_checks.h"

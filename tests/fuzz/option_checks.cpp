@@ -52,9 +52,9 @@ void check_common_options(const arguments &args, const run_options &opt,
 void check_refusal(arguments &args, const run_options &opt,
                    const struct program *p) {
   int why = 0;
-  const char *refused = refused_argument(args.argc(), args.argv(), p->rules,
-                                         p->rule_count, p->card->check_option,
-                                         &why);
+  const char *refused =
+      refused_argument(args.argc(), args.argv(), p->rules, p->rule_count,
+                       check_base_option, &why);
   if (opt.help) {
     FUZZ_CHECK(refused == nullptr);
     return;
@@ -73,9 +73,9 @@ void check_refusal(arguments &args, const run_options &opt,
   bool odd_byte = false;
   for (char c : a)
     odd_byte |= (unsigned char)c < 32 || (unsigned char)c > 126;
-  FUZZ_CHECK(why == REFUSED_NAME_CHAR ? odd_byte
-                                      : why == REFUSED_NAME_LONG &&
-                                            a.size() > 79);
+  FUZZ_CHECK(why == REFUSED_NAME_CHAR
+                 ? odd_byte
+                 : why == REFUSED_NAME_LONG && a.size() > 79);
 }
 
 }  // namespace fuzz
