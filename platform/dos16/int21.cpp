@@ -19,7 +19,7 @@ dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   return {ok, r.ax, r.bx, r.cx, r.dx};
 }
 
-dos_result dos_open(uint16_t ax, const char *name, uint16_t cx) {
+dos_result dos_name_call(uint16_t ax, const char *name, uint16_t cx) {
   return dos_call(ax, 0, cx, (uint16_t)(uintptr_t)name);
 }
 
