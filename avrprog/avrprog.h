@@ -41,7 +41,7 @@ enum {
   CMD_READ_EEPROM = 0x03
 };
 
-// Signal layer.
+// The chip's programming pins on the socket (chip_pins.cpp).
 void chip_init(void);
 void set_nreset_12v(void);
 void wr_pb(unsigned value);

@@ -48,7 +48,7 @@ extern int long_delay;
 extern int micro_controller_model;
 extern char flash_file_name[NAME_SIZE];
 
-// Signal layer.
+// The chip's programming pins on the socket (chip_pins.cpp).
 void wr_chip_data(uint8_t data);
 uint8_t rd_chip_data(void);
 void wr_chip_address(uint16_t address);

@@ -1,7 +1,7 @@
 // DOS calls. The compiler assumes that ES equals DS at all times, so the
 // services that hand back or take a segment keep it aside. Names and
 // buffers lie in DS, which DOS reads and writes directly.
-#include "platform/dos16/dos.h"
+#include "platform/dos16/int21.h"
 
 bool int21(dos_regs *r) {
   bool carry;

@@ -1,6 +1,6 @@
-// The AT90S8515 signal layer, register write by register write: entry into
-// programming mode, the three loads, the data bus, the read window, the
-// write pulse and the ready wait.
+// The AT90S8515's programming pins, register write by register write:
+// entry into programming mode, the three loads, the data bus, the read
+// window, the write pulse and the ready wait.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,6 +1,6 @@
-// The AT89C5x signal layer, register access by register access: data and
-// address lines, mode pins, the strobe, 12 V on EA/VPP, the ready wait and
-// the entry into programming mode.
+// The AT89C5x's programming pins, register access by register access:
+// data and address lines, mode pins, the strobe, 12 V on EA/VPP, the ready
+// wait and the entry into programming mode.
 #include <gtest/gtest.h>
 
 #include <vector>
