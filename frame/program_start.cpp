@@ -49,6 +49,7 @@ static void refuse_command_line(const struct program *p, int argc,
 int run_program(const struct program *p, int argc, char **argv) {
   struct run_options opt;
   refuse_command_line(p, argc, argv);
+  reset_card_state();
   p->reset_state();
   init_h();
   disable_ctrl_c_break();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   reset_state();
   fuzz::arguments args("avrprog", data, size);
   struct run_options opt;

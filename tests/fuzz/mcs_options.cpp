@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   reset_state();
   memset(flash, 0xA5, sizeof flash);
   fuzz::arguments args("mcsprog", data, size);

@@ -41,7 +41,7 @@ struct option_case {
 
 settings parse(const std::vector<std::string> &args) {
   fake::reset();
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   mcstest::reset_module_state();
   std::vector<std::string> copy = args;
   std::vector<char *> argv = {(char *)"mcsprog"};
