@@ -37,33 +37,30 @@ enum { ID_F7_LED = 0x08 };
 
 enum { DEFAULT_BASE = 0x2E0, BASE_COUNT = 16 };
 
-// Port access and access record.
+// Port access: a register write is its id out to the id port, then the
+// value out to the data port; a read, the id out, then a byte in.
 void wr_id(int id);
 void wr_data(int value);
 int rd_data(void);
 void wr(int id, int value);
 int rd(int id);
-int get_index_w(void);
-int get_index_r(void);
-int get_data_w(int id);
-int get_data_r(int id);
 
-// The register vocabulary of the drivers: a register's shadow byte by id
-// (0xE0 to 0xF7), which never touches the card, and the writes of a
-// register that keep its shadow. The modules use only wr, rd, wr_ttl_buf
-// and rd_ttl_buf.
-int rd_shadow(int id);
-void wr_shadow(int id, int value);
-// Sets (on not 0) or clears the mask's bits in the shadow byte only.
-void set_shadow_bits(int id, int mask, int on);
-// Writes the register's shadow byte to it.
-void wr_shadowed(int id);
+// The writes of a register that keep its shadow byte (ids 0xE0 to 0xF7):
+// one change of the shadow, then the register written with it.
 // Writes value to the register and keeps it as its shadow.
 void wr_reg(int id, int value);
-// Sets or clears the mask's bits of the shadow and writes the register.
+// Sets (on not 0) or clears the mask's bits of the shadow, then writes the
+// register; a mask of 0 writes the shadow as it is.
 void wr_reg_bits(int id, int mask, int on);
 
-// Shadow accessors: never touch the card.
+// The card layer's state as the program starts: the default base address
+// and its ports, every shadow byte 0. Touches no port.
+void reset_card_state(void);
+
+// Shadow accessors: never touch the card. Of the register access and the
+// shadow bytes, the modules use wr, rd, wr_ttl_buf and rd_ttl_buf, which
+// put a byte on pins 1 to 8 with one register write; everything else they
+// drive through the supply and pin drivers below.
 int rd_ttl_buf(int i);
 void wr_ttl_buf(int i, int value);
 int rd_vop_en_buf(int i);
@@ -104,18 +101,16 @@ int set_base_option(const char *arg);
 // is no such option, 1 when it is one the program takes, 2 when its number
 // is refused (*address).
 int check_base_option(const char *arg, unsigned *address);
-// The line that refuses a base address.
-void say_base_refused(unsigned address);
-// The card's steps of the programs' start-up (support/program_start.h).
-extern const struct program_card all03_card;
 // The base addresses that the base-address editor offers, n = 0 to 15.
 uint16_t get_tab_base(int n);
 // The card's ports that this command line lets the program reach: at most
 // max of them; returns how many.
 int card_ports(int argc, char *const *argv, uint16_t *ports, int max);
+// The ports in use, taken from the base address by derive_ports, init_h's
+// first step.
 uint16_t get_id_port(void);
 uint16_t get_data_port(void);
-void derive_ports(void);  // init_h's first step
+void derive_ports(void);
 
 // Supplies, idle state, detection, LED.
 // Level code of a supply for a voltage: the sum volts + 0.6 either rounded

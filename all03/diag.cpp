@@ -68,7 +68,8 @@ void edit_base(void) {
   }
 }
 
-// Drives the ports itself: the access record stays as it was.
+// Drives the ports itself, not through wr_id and rd_data: an id out and a
+// byte in for each register, never a write of the data port.
 void dump(void) {
   clear_screen();
   printf("Dump ALL03 registers...\n");

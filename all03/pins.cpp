@@ -55,19 +55,18 @@ int wait_pin_high(int pin, uint32_t readings) {
 void wr_vop_pin(int pin, int on) { wr_bank_bit(ID_VOP_EN, pin, on); }
 void wr_vhh_pin(int pin, int on) { wr_bank_bit(ID_VHH_EN, pin, on); }
 
-// Both Vcc registers are written, whichever holds the pin's switch.
+// Both Vcc registers are written, whichever holds the pin's switch; the
+// other (and both, for a pin without one) with its shadow as it is.
 void wr_vcc_pin(int pin, int on) {
-  if (pin >= 1 && pin <= 40 && vcc_switches[pin].element >= 0)
-    set_shadow_bits(ID_VCC_EN + vcc_switches[pin].element,
-                    vcc_switches[pin].mask, on);
-  wr_shadowed(ID_VCC_EN);
-  wr_shadowed(ID_VCC_EN + 1);
+  struct vcc_switch s = vcc_switches[pin >= 1 && pin <= 40 ? pin : 0];
+  for (int element = 0; element < 2; element++)
+    wr_reg_bits(ID_VCC_EN + element, s.element == element ? s.mask : 0, on);
 }
 
+// Written also for a pin without a Vhh-c switch, with its shadow as it is.
 void wr_vhh_c_pin(int pin, int on) {
-  if (pin >= VHH_C_FIRST && pin <= VHH_C_LAST)
-    set_shadow_bits(ID_VHH_EN_C, 0x80 >> (pin - VHH_C_FIRST), on);
-  wr_shadowed(ID_VHH_EN_C);
+  int has = pin >= VHH_C_FIRST && pin <= VHH_C_LAST;
+  wr_reg_bits(ID_VHH_EN_C, has ? 0x80 >> (pin - VHH_C_FIRST) : 0, on);
 }
 
 static void wr_other_bit(int mask, int on) {

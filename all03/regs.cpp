@@ -1,10 +1,10 @@
-// Register access of the ALL03 card and the shadow bytes of its write-only
-// registers. One card per process: all state is module-level.
+// Register access of the ALL03 card, the shadow bytes of its write-only
+// registers and the base address. One card per process: all state is
+// module-level.
 #include <stdio.h>
 #include <string.h>
 
 #include "all03/all03.h"
-#include "platform/platform.h"
 
 static constexpr uint16_t tab_base[BASE_COUNT] = {
     0x200, 0x210, 0x220, 0x230, 0x240, 0x250, 0x260, 0x270,
@@ -20,12 +20,6 @@ constexpr bool list_in_reach(void) {
 static_assert(list_in_reach(), "a base of the list reaches no card");
 
 static uint16_t base = DEFAULT_BASE;
-static uint16_t id_port = DEFAULT_BASE;
-static uint16_t data_port = (uint16_t)(DEFAULT_BASE + (int)DATA_PORT_OFFSET);
-
-// Access record: ids 0x00-0xFE; id 0xFF is never selected.
-static uint8_t index_w, index_r;
-static uint8_t data_w[255], data_r[255];
 
 // The shadow bytes of the registers 0xE0 to 0xF7, by register id: ttl at
 // 0xE0-0xE4, vop, vhh and vcc at 0xE5-0xE7, vop_en at 0xE8-0xEC, vcc_en at
@@ -33,22 +27,10 @@ static uint8_t data_w[255], data_r[255];
 // and id_f7 at 0xF7.
 static uint8_t shadow[ID_F7 - ID_TTL + 1];
 
-void wr_id(int id) {
-  port_out(id_port, (uint8_t)id);
-  index_w = index_r = (uint8_t)id;
-}
-
-void wr_data(int value) {
-  port_out(data_port, (uint8_t)value);
-  if (index_w < sizeof data_w)
-    data_w[index_w] = (uint8_t)value;
-}
-
-int rd_data(void) {
-  uint8_t v = port_in(data_port);
-  if (index_r < sizeof data_r)
-    data_r[index_r] = v;
-  return v;
+void reset_card_state(void) {
+  base = DEFAULT_BASE;
+  memset(shadow, 0, sizeof shadow);
+  derive_ports();
 }
 
 void wr(int id, int value) {
@@ -61,29 +43,20 @@ int rd(int id) {
   return rd_data();
 }
 
-int get_index_w(void) { return index_w; }
-int get_index_r(void) { return index_r; }
-int get_data_w(int id) { return data_w[id]; }
-int get_data_r(int id) { return data_r[id]; }
-
-int rd_shadow(int id) { return shadow[id - ID_TTL]; }
-void wr_shadow(int id, int value) { shadow[id - ID_TTL] = (uint8_t)value; }
-
-void set_shadow_bits(int id, int mask, int on) {
-  int byte = rd_shadow(id);
-  wr_shadow(id, on ? (byte | mask) : (byte & ~mask));
+static int rd_shadow(int id) { return shadow[id - ID_TTL]; }
+static void wr_shadow(int id, int value) {
+  shadow[id - ID_TTL] = (uint8_t)value;
 }
-
-void wr_shadowed(int id) { wr(id, rd_shadow(id)); }
 
 void wr_reg(int id, int value) {
   wr_shadow(id, value);
-  wr_shadowed(id);
+  wr(id, value);
 }
 
 void wr_reg_bits(int id, int mask, int on) {
-  set_shadow_bits(id, mask, on);
-  wr_shadowed(id);
+  uint8_t *s = &shadow[id - ID_TTL];
+  *s = (uint8_t)(on ? (*s | mask) : (*s & ~mask));
+  wr(id, *s);
 }
 
 int rd_ttl_buf(int i) { return rd_shadow(ID_TTL + i); }
@@ -135,11 +108,3 @@ int check_base_option(const char *arg, unsigned *address) {
 }
 
 uint16_t get_tab_base(int n) { return tab_base[n & 15]; }
-uint16_t get_id_port(void) { return id_port; }
-uint16_t get_data_port(void) { return data_port; }
-
-// Only init_h takes up a new base address.
-void derive_ports(void) {
-  id_port = base;
-  data_port = (uint16_t)(base + DATA_PORT_OFFSET);
-}

@@ -41,7 +41,7 @@ enum {
   CMD_READ_EEPROM = 0x03
 };
 
-// Signal layer.
+// The chip's programming pins on the socket (chip_pins.cpp).
 void chip_init(void);
 void set_nreset_12v(void);
 void wr_pb(unsigned value);
@@ -82,7 +82,7 @@ void read_eeprom_buf_from_file(void);
 void write_eeprom_buf_to_file(void);
 
 // Entry: what the platform is told at start; the program as its start-up
-// runs it, with its command line (support/program_start.h); the state to
+// runs it, with its command line (frame/program_start.h); the state to
 // its start values; the help option; the menu.
 extern const struct plat_program avrprog_platform;
 extern const struct program avrprog;

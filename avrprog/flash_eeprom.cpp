@@ -5,7 +5,7 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/memory_pass.h"
+#include "frame/memory_pass.h"
 
 struct avr_pass {
   const char *heading;

@@ -5,8 +5,8 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/cut_short.h"
-#include "support/key_screen.h"
+#include "frame/cut_short.h"
+#include "frame/key_screen.h"
 #include "support/keys.h"
 #include "support/sleep.h"
 

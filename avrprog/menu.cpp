@@ -3,7 +3,7 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/key_screen.h"
+#include "frame/key_screen.h"
 #include "support/keys.h"
 #include "support/timing_test.h"
 

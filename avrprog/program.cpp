@@ -4,8 +4,8 @@
 // its usage text, start state, menu and error lines.
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
+#include "frame/program_start.h"
 #include "platform/platform.h"
-#include "support/program_start.h"
 
 const struct plat_program avrprog_platform = {"avrprog", init_h, card_ports};
 
@@ -18,7 +18,6 @@ static const struct option_rule rules[] = {
 // program keeps the lines its users know.
 const struct program avrprog = {
     .reset_state = reset_state,
-    .card = &all03_card,
     .usage =
         "use: avrprog [<option>] [<file_name>]\n"
         "option:\n"

@@ -25,7 +25,7 @@ const long ERASE_PULSE_US = 10000;  // fdelay_ms(10.0)
 const long FUSE_PULSE_LEAST_US = 1000;
 const long ERASE_PULSE_LEAST_US = 5000;
 
-// The signal layer's steps in port accesses.
+// The steps on the chip's programming pins, in port accesses.
 // XA1, XA0 and BS, the byte on DATA, then XTAL1 to 0, 1, 0.
 const long LOAD = 3 * PIN + REG + 3 * PIN;
 // OE to 0; DATA's outputs to 1 and DATA read; OE to 1.

@@ -32,7 +32,7 @@ void plug_chip() {
   g_chip = sim::at90s8515();
   fake::attach_card(&g_card);
   g_card.plug(&g_chip);
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   init_h();
 }
 

@@ -26,7 +26,7 @@ const long ERASE_PULSE_US = 10000;  // pulse_nprog_x(10.0)
 const long PROG_PULSE_LEAST_US = 1;
 const long ERASE_PULSE_LEAST_US = 9500;
 
-// The signal layer's steps in port accesses.
+// The steps on the chip's programming pins, in port accesses.
 const long DATA_OUT = 8 * PIN;            // D0 to D7, pin by pin
 const long DATA_IN = DATA_OUT + 2 * REG;  // outputs to 1, two registers read
 const long FPM = 4 * PIN;

@@ -3,9 +3,9 @@
 #include <stdio.h>
 
 #include "all03/all03.h"
+#include "frame/cut_short.h"
+#include "frame/memory_pass.h"
 #include "mcsprog/mcsprog.h"
-#include "support/cut_short.h"
-#include "support/memory_pass.h"
 
 static const struct chip_command erase_command = {"*** CHIP ERASE ***\n\n",
                                                   "ERASING...\n", 1, 1};

@@ -3,9 +3,9 @@
 #include <stdio.h>
 
 #include "all03/all03.h"
+#include "frame/cut_short.h"
+#include "frame/key_screen.h"
 #include "mcsprog/mcsprog.h"
-#include "support/cut_short.h"
-#include "support/key_screen.h"
 #include "support/keys.h"
 
 static const struct chip_command lock_command = {"*** WRITE LOCK BITS ***\n\n",

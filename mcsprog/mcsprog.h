@@ -48,7 +48,7 @@ extern int long_delay;
 extern int micro_controller_model;
 extern char flash_file_name[NAME_SIZE];
 
-// Signal layer.
+// The chip's programming pins on the socket (chip_pins.cpp).
 void wr_chip_data(uint8_t data);
 uint8_t rd_chip_data(void);
 void wr_chip_address(uint16_t address);
@@ -101,7 +101,7 @@ void read_flash_buf_from_file(void);
 void write_flash_buf_to_file(void);
 
 // Entry: what the platform is told at start; the program as its start-up
-// runs it, with its command line (support/program_start.h); the state to
+// runs it, with its command line (frame/program_start.h); the state to
 // its start values; the help option; the menu.
 extern const struct plat_program mcsprog_platform;
 extern const struct program mcsprog;

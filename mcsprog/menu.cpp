@@ -2,8 +2,8 @@
 #include <stdio.h>
 
 #include "all03/all03.h"
+#include "frame/key_screen.h"
 #include "mcsprog/mcsprog.h"
-#include "support/key_screen.h"
 #include "support/keys.h"
 #include "support/timing_test.h"
 

@@ -3,9 +3,9 @@
 // argument to the first so that the leftmost occurrence of a setting wins;
 // its usage text, start state, menu and error lines.
 #include "all03/all03.h"
+#include "frame/program_start.h"
 #include "mcsprog/mcsprog.h"
 #include "platform/platform.h"
-#include "support/program_start.h"
 
 const struct plat_program mcsprog_platform = {"mcsprog", init_h, card_ports};
 
@@ -26,7 +26,6 @@ static const struct option_rule rules[] = {
 // colon, and no comma before -55.
 const struct program mcsprog = {
     .reset_state = reset_state,
-    .card = &all03_card,
     .usage =
         "use: mcsprog [<option>] [<file_name>]\n"
         "option\n"

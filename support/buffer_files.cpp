@@ -9,7 +9,6 @@
 #include <string.h>
 
 #include "platform/platform.h"
-#include "support/command_line.h"
 #include "support/hex_records.h"
 #include "support/image_read.h"
 #include "support/image_save.h"

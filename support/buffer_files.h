@@ -9,10 +9,13 @@ enum { NAME_SIZE = 256 };
 // character it takes, a character past its 79th) is refused with a line
 // that shows it, and the prompt then ends as Esc ends it.
 int get_file_name(const char *prompt, char *name);
-// That refusal, for why (REFUSED_NAME_CHAR, REFUSED_NAME_LONG of
-// support/command_line.h), naming the key typed that the prompt did not
-// take (0: none typed, a name of the command line): an error line, then
-// the name, each byte that the prompt does not show as \xHH.
+// Why a name cannot be shown whole: a byte the prompt does not show, more
+// characters than it holds (the reasons of support/line_editor.h).
+enum { REFUSED_NAME_CHAR = 1, REFUSED_NAME_LONG = 2 };
+// That refusal, for why (either reason or both), naming the key typed that
+// the prompt did not take (0: none typed, a name of the command line): an
+// error line, then the name, each byte that the prompt does not show as
+// \xHH.
 void refuse_file_name(int why, int key, const char *name);
 // A byte that the name prompt shows as it is: a character 32 to 126, and
 // on a platform whose names take them (DOS) the code page's 80h to FFh.

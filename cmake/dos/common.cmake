@@ -70,10 +70,12 @@ function(logic_library name)
   add_dependencies(${name} newlib softfp)
 endfunction()
 
+file(GLOB FRAME_SOURCES CONFIGURE_DEPENDS ${TOP}/frame/*.cpp)
 file(GLOB ALL03_SOURCES CONFIGURE_DEPENDS ${TOP}/all03/*.cpp)
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS ${TOP}/support/*.cpp)
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${TOP}/platform/dos/*.cpp
      ${PLATFORM}/*.cpp)
+logic_library(frame ${FRAME_SOURCES})
 logic_library(all03 ${ALL03_SOURCES})
 logic_library(support ${SUPPORT_SOURCES})
 logic_library(platform_dos ${DOS_PLATFORM_SOURCES})
@@ -87,7 +89,7 @@ function(program_libraries out name)
   # __assert_func is taken before newlib's, which brings code the 16-bit
   # code segment has no room for.
   set(${out} --undefined=_printf_float --undefined=__assert_func
-      ${TARGET_UNDEFINED} --start-group ${name}_logic support
-      all03 platform_dos ${NEWLIB}/lib/libc.a ${softfp_LIBRARY} --end-group
+      ${TARGET_UNDEFINED} --start-group ${name}_logic frame
+      all03 support platform_dos ${NEWLIB}/lib/libc.a ${softfp_LIBRARY} --end-group
       PARENT_SCOPE)
 endfunction()

@@ -26,7 +26,7 @@ struct dos_result {
 dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
 // A service on a name in DS:DX: 3Ch, 3Dh (AX = service << 8 | access
 // mode), 41h, 43h (CX the attributes to set), 5Bh (CX the attributes).
-dos_result dos_open(uint16_t ax, const char *name, uint16_t cx = 0);
+dos_result dos_name_call(uint16_t ax, const char *name, uint16_t cx = 0);
 // Service 56h: old in DS:DX, new in ES:DI.
 dos_result dos_rename(const char *old_name, const char *new_name);
 // Services 3Fh and 40h; ax is the count moved.

@@ -52,7 +52,7 @@ static bool seek_to(uint16_t handle, unsigned long at) {
 // The kind of what name names; the DOS error when it names nothing DOS
 // opens.
 static int kind_of(const char *name, uint16_t *error) {
-  dos_result r = dos_open(DOS_OPEN << 8, name);
+  dos_result r = dos_name_call(DOS_OPEN << 8, name);
   *error = r.ax;
   if (!r.ok)
     return PLAT_FILE_NONE;
@@ -82,7 +82,7 @@ static void copy_name(char *to, const char *from) {
 // A file of the save's own deleted; one that stays is named.
 static void remove_own(const char *name, struct plat_save *s) {
   for (int t = 0; t < TRIES; t++)
-    if (dos_open(DOS_DELETE << 8, name).ok)
+    if (dos_name_call(DOS_DELETE << 8, name).ok)
       return;
   copy_name(s->other, name);
 }
@@ -132,7 +132,7 @@ static bool put_image(uint16_t handle, const struct plat_content *c,
 // A name that named nothing.
 static int save_new(const char *name, const struct plat_content *c,
                     struct plat_save *s) {
-  dos_result r = dos_open(DOS_CREATE_NEW << 8, name);
+  dos_result r = dos_name_call(DOS_CREATE_NEW << 8, name);
   if (!r.ok)
     return PLAT_SAVE_NO_FILE;
   bool full;
@@ -174,7 +174,7 @@ static int save_beside(const char *name, const struct plat_content *c,
   dos_result r;
   do {
     sequence_name(fresh, name, dir, n);
-    r = dos_open(DOS_CREATE_NEW << 8, fresh, attributes & DOS_ATTR_KEPT);
+    r = dos_name_call(DOS_CREATE_NEW << 8, fresh, attributes & DOS_ATTR_KEPT);
   } while (!r.ok && r.ax == DOS_ERR_EXISTS && ++n < SEQUENCE);
   // A disk error is no want of room: the plain way would meet it too.
   if (!r.ok)
@@ -228,7 +228,7 @@ static int fits(const char *name, uint16_t handle, unsigned long len) {
 // nothing cuts the file where it stands. A device takes it as it comes.
 static int save_in_place(const char *name, const struct plat_content *c,
                          struct plat_save *s, bool device) {
-  dos_result r = dos_open(DOS_OPEN << 8 | FOR_WRITING, name);
+  dos_result r = dos_name_call(DOS_OPEN << 8 | FOR_WRITING, name);
   if (!r.ok)
     return PLAT_SAVE_NO_FILE;
   uint16_t handle = r.ax;
@@ -260,8 +260,8 @@ int plat_save_file(const char *name, const struct plat_content *c,
   if (kind == PLAT_FILE_DEVICE)
     return save_in_place(name, c, s, true);
   s->existed = true;
-  dos_result attributes = dos_open(DOS_ATTRIBUTES << 8, name);
-  dos_result r = dos_open(DOS_OPEN << 8 | FOR_WRITING, name);
+  dos_result attributes = dos_name_call(DOS_ATTRIBUTES << 8, name);
+  dos_result r = dos_name_call(DOS_OPEN << 8 | FOR_WRITING, name);
   if (!attributes.ok || !r.ok) {
     if (r.ok)
       close_handle(r.ax);

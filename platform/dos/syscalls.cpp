@@ -52,7 +52,7 @@ static bool text_mode(int fd) {
 }
 
 static int raw_open(const char *name, uint16_t service, uint16_t mode) {
-  return result(dos_open((uint16_t)(service << 8 | mode), name));
+  return result(dos_name_call((uint16_t)(service << 8 | mode), name));
 }
 
 extern "C" int open(const char *name, int flags, ...) {
@@ -209,7 +209,7 @@ extern "C" void __assert_func(const char *, int, const char *, const char *) {
 
 // remove() comes here.
 extern "C" int unlink(const char *name) {
-  return result(dos_open(DOS_DELETE << 8, name)) < 0 ? -1 : 0;
+  return result(dos_name_call(DOS_DELETE << 8, name)) < 0 ? -1 : 0;
 }
 
 // abort ends up here: the status DOS C libraries give it.

@@ -2,7 +2,7 @@
 // and DOS's critical-error handler, which answers every disk error with
 // Fail (AL = 3, DOS 3.0 and later) so that the DOS call returns error 53h
 // and the program says what failed. Both in the program's code segment.
-#include "platform/dos16/dos.h"
+#include "platform/dos16/int21.h"
 
 __asm__(
     ".text\n"

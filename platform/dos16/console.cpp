@@ -3,7 +3,7 @@
 // key, so that every screen is complete while the user reads it.
 #include <stdio.h>
 
-#include "platform/dos16/dos.h"
+#include "platform/dos16/int21.h"
 #include "platform/platform.h"
 
 // Console output waits here until the program flushes it.

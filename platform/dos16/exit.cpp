@@ -2,7 +2,7 @@
 // first, then DOS service 4Ch takes the status.
 #include <stdlib.h>
 
-#include "platform/dos16/dos.h"
+#include "platform/dos16/int21.h"
 #include "platform/platform.h"
 
 void plat_exit(int status) { exit(status); }

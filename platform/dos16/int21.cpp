@@ -1,7 +1,7 @@
 // DOS calls. The compiler assumes that ES equals DS at all times, so the
 // services that hand back or take a segment keep it aside. Names and
 // buffers lie in DS, which DOS reads and writes directly.
-#include "platform/dos16/dos.h"
+#include "platform/dos16/int21.h"
 
 bool int21(dos_regs *r) {
   bool carry;
@@ -19,7 +19,7 @@ dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   return {ok, r.ax, r.bx, r.cx, r.dx};
 }
 
-dos_result dos_open(uint16_t ax, const char *name, uint16_t cx) {
+dos_result dos_name_call(uint16_t ax, const char *name, uint16_t cx) {
   return dos_call(ax, 0, cx, (uint16_t)(uintptr_t)name);
 }
 

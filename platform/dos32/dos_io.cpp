@@ -23,7 +23,7 @@ dos_result dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
   return int21(&r);
 }
 
-dos_result dos_open(uint16_t ax, const char *name, uint16_t cx) {
+dos_result dos_name_call(uint16_t ax, const char *name, uint16_t cx) {
   size_t n = strlen(name) + 1;
   if (n > TRANSFER_SIZE)
     return {false, ERR_PATH_NOT_FOUND, 0, 0, 0};

@@ -38,7 +38,7 @@ class Commands : public ::testing::Test {
     chip = sim::at90s8515();
     fake::attach_card(&card);
     card.plug(&chip);
-    set_base_address(DEFAULT_BASE);
+    reset_card_state();
     init_h();
     fake::calibrate(1000);
     // The start state, the images erased.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "tests/dos/dos_runs.h"
-#include "tests/util/keys.h"
 #include "tests/util/screens.h"
+#include "tests/util/typed_keys.h"
 
 namespace {
 

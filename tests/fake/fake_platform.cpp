@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "sim/card.h"
 #include "sim/clock.h"
+#include "tests/fake/access_record.h"
 
 namespace fake {
 namespace {
@@ -48,6 +49,7 @@ void reset() {
   g_taken = false;
   g_code_page = false;
   g_dos_lines = false;
+  clear_access_record();
 }
 
 void take_socket_after(int writes) { g_take_after = writes; }
@@ -56,7 +58,7 @@ void set_code_page_names(bool on) { g_code_page = on; }
 
 void reset_to_idle() {
   reset();
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   init_h();
   g_trace.clear();
 }

@@ -23,10 +23,12 @@ namespace fake {
 using access = port_trace::access;
 using reg = port_trace::reg;
 
-// Back to a fresh machine: no card, empty trace and keys, ticks at 0.
+// Back to a fresh machine: no card, empty trace, keys and access record
+// (tests/fake/access_record.h), ticks at 0.
 void reset();
-// reset(), then the hardware layer at the default base in its idle state
-// (init_h), with the trace emptied: where most register tests start.
+// reset(), then the hardware layer's start state (reset_card_state: the
+// default base, every shadow byte 0) and its idle state (init_h), with the
+// trace emptied: where most register tests start.
 void reset_to_idle();
 
 const std::vector<access> &trace();

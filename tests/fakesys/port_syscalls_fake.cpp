@@ -19,9 +19,9 @@
 #define THE_PROGRAM avrprog
 #define THE_PLATFORM avrprog_platform
 #endif
+#include "frame/program_start.h"
 #include "platform/host/port_syscalls.h"
 #include "platform/platform.h"
-#include "support/program_start.h"
 
 static FILE *log_file(void) {
   static FILE *f;

@@ -4,8 +4,8 @@
 
 #include "all03/all03.h"
 #include "avrprog/avrprog.h"
-#include "support/command_line.h"
-#include "support/program_start.h"
+#include "frame/command_line.h"
+#include "frame/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/option_checks.h"
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   reset_state();
   fuzz::arguments args("avrprog", data, size);
   struct run_options opt;

@@ -55,7 +55,7 @@ void key_run(const uint8_t *data, size_t size, sim::socket_device *chip,
   g_card = sim::card();
   g_card.plug(chip);
   fake::attach_card(&g_card);
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   init_h();
   sim::clear_events();
   fake::set_keys(std::string((const char *)data, size));

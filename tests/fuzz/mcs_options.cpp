@@ -3,9 +3,9 @@
 #include <string.h>
 
 #include "all03/all03.h"
+#include "frame/command_line.h"
+#include "frame/program_start.h"
 #include "mcsprog/mcsprog.h"
-#include "support/command_line.h"
-#include "support/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/option_checks.h"
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fake::reset();
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   reset_state();
   memset(flash, 0xA5, sizeof flash);
   fuzz::arguments args("mcsprog", data, size);

@@ -54,7 +54,7 @@ void check_refusal(arguments &args, const run_options &opt,
   int why = 0;
   const char *refused =
       refused_argument(args.argc(), args.argv(), p->rules, p->rule_count,
-                       p->card->check_option, &why);
+                       check_base_option, &why);
   if (opt.help) {
     FUZZ_CHECK(refused == nullptr);
     return;

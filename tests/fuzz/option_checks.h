@@ -2,8 +2,8 @@
 #ifndef TESTS_FUZZ_OPTION_CHECKS_H
 #define TESTS_FUZZ_OPTION_CHECKS_H
 
-#include "support/command_line.h"
-#include "support/program_start.h"
+#include "frame/command_line.h"
+#include "frame/program_start.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace fuzz {

@@ -57,7 +57,7 @@ void WithChip::SetUp() {
   use_chip("at89c52");
   fake::attach_card(&card);
   card.plug(&socket);
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   init_h();
   fake::calibrate(1000);
   reset_module_state();

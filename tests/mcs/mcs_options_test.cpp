@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "all03/all03.h"
+#include "frame/command_line.h"
+#include "frame/program_start.h"
 #include "mcsprog/mcsprog.h"
-#include "support/command_line.h"
-#include "support/program_start.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/mcs/mcs_fixture.h"
 #include "tests/util/screens.h"
@@ -41,7 +41,7 @@ struct option_case {
 
 settings parse(const std::vector<std::string> &args) {
   fake::reset();
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   mcstest::reset_module_state();
   std::vector<std::string> copy = args;
   std::vector<char *> argv = {(char *)"mcsprog"};

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "tests/util/chip_files.h"
-#include "tests/util/keys.h"
 #include "tests/util/pattern.h"
 #include "tests/util/port_trace.h"
 #include "tests/util/screens.h"
 #include "tests/util/session.h"
+#include "tests/util/typed_keys.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/util/keys.h"
 #include "tests/util/programs.h"
 #include "tests/util/screens.h"
 #include "tests/util/session.h"
+#include "tests/util/typed_keys.h"
 
 namespace {
 

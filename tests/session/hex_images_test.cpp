@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/util/keys.h"
 #include "tests/util/session.h"
+#include "tests/util/typed_keys.h"
 
 namespace {
 

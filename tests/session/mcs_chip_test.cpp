@@ -10,9 +10,9 @@
 
 #include "tests/session/mcs_session.h"
 #include "tests/util/chip_files.h"
-#include "tests/util/keys.h"
 #include "tests/util/pattern.h"
 #include "tests/util/screens.h"
+#include "tests/util/typed_keys.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/session/mcs_session.h"
-#include "tests/util/keys.h"
 #include "tests/util/screens.h"
+#include "tests/util/typed_keys.h"
 
 namespace {
 

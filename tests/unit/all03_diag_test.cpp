@@ -5,6 +5,7 @@
 
 #include "all03/all03.h"
 #include "sim/card.h"
+#include "tests/fake/access_record.h"
 #include "tests/fake/fake_platform.h"
 #include "tests/util/screens.h"
 
@@ -32,7 +33,7 @@ class Editor : public ::testing::Test {
   void SetUp() override {
     fake::reset();
     fake::attach_card(&card_);
-    set_base_address(DEFAULT_BASE);
+    reset_card_state();
     init_h();
   }
   // Runs the editor on the keys; returns what it printed.
@@ -111,7 +112,7 @@ TEST(Dump, ReadsThirtyTwoRegistersWithoutTheAccessRecord) {
   fake::reset();
   sim::card card(0x2E0);
   fake::attach_card(&card);
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
   init_h();
   wr_pin(1, 1);  // pin 1 reads high
   int index = get_index_r(), e0 = get_data_r(0xE0);

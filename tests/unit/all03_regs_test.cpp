@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "all03/all03.h"
+#include "tests/fake/access_record.h"
 #include "tests/fake/fake_platform.h"
 
 namespace {

@@ -217,7 +217,7 @@ TEST_F(Supply, CardAtAnotherBaseDoesNotAnswer) {
   EXPECT_EQ(test_base_address(), 1);
   set_base_address(0x300);
   EXPECT_EQ(test_base_address(), 0);
-  set_base_address(DEFAULT_BASE);
+  reset_card_state();
 }
 
 }  // namespace

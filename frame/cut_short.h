@@ -3,8 +3,8 @@
 // process stops (plat_socket_taken): the chip has lost its supplies, and
 // nothing more of the command reaches it until the next key. The command
 // then stops and says so in place of its results.
-#ifndef SUPPORT_CUT_SHORT_H
-#define SUPPORT_CUT_SHORT_H
+#ifndef FRAME_CUT_SHORT_H
+#define FRAME_CUT_SHORT_H
 
 #include <stdint.h>
 

@@ -1,5 +1,5 @@
 // The options reader of both programs.
-#include "support/command_line.h"
+#include "frame/command_line.h"
 
 #include <string.h>
 

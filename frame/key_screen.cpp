@@ -1,5 +1,5 @@
 // The key screens' loop: a key that is in no table only redraws.
-#include "support/key_screen.h"
+#include "frame/key_screen.h"
 
 #include <stdio.h>
 

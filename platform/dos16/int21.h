@@ -1,8 +1,8 @@
 // Inside the 16-bit DOS platform: direct calls of DOS (INT 21h). Small
 // model: DS = ES = SS hold every datum, CS the code; a data pointer is an
 // offset into DS.
-#ifndef PLATFORM_DOS16_DOS_H
-#define PLATFORM_DOS16_DOS_H
+#ifndef PLATFORM_DOS16_INT21_H
+#define PLATFORM_DOS16_INT21_H
 
 #include <stdint.h>
 

@@ -1,7 +1,7 @@
 // A pass over a chip memory, address by address, with its progress line,
 // and the count that a blank check or a verify makes on the way.
-#ifndef SUPPORT_MEMORY_PASS_H
-#define SUPPORT_MEMORY_PASS_H
+#ifndef FRAME_MEMORY_PASS_H
+#define FRAME_MEMORY_PASS_H
 
 // Bytes found not blank, or differing from the image, by the running
 // blank check or verify; 0 at the start of every pass.
@@ -10,7 +10,7 @@ extern int bytes_counted;
 // For addresses 0 to size - 1 in rising order: load(a) where the pass has
 // one (null where each step sets its own address), the progress line
 // "Address: %04x\r", then step(a). A step's result other than 0 ends the
-// pass, and so does the loss of the socket (support/cut_short.h).
+// pass, and so does the loss of the socket (frame/cut_short.h).
 void run_memory_pass(unsigned size, void (*load)(unsigned a),
                      int (*step)(unsigned a));
 

@@ -1,6 +1,6 @@
-// The AT89C5x signal layer, register access by register access: data and
-// address lines, mode pins, the strobe, 12 V on EA/VPP, the ready wait and
-// the entry into programming mode.
+// The AT89C5x's programming pins, register access by register access:
+// data and address lines, mode pins, the strobe, 12 V on EA/VPP, the ready
+// wait and the entry into programming mode.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,7 +19,7 @@ using fake::R;
 using fake::reg;
 using fake::W;
 
-class McsSignals : public ::testing::Test {
+class McsChipPins : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::reset_to_idle();
@@ -27,7 +27,7 @@ class McsSignals : public ::testing::Test {
   }
 };
 
-TEST_F(McsSignals, DataLinesD0OnPin39FirstD7OnPin32Last) {
+TEST_F(McsChipPins, DataLinesD0OnPin39FirstD7OnPin32Last) {
   wr_chip_data(0xA5);
   EXPECT_EQ(fake::reg_writes(),
             (std::vector<reg>{W(0xE4, 0x40), W(0xE4, 0x40), W(0xE4, 0x50),
@@ -38,7 +38,7 @@ TEST_F(McsSignals, DataLinesD0OnPin39FirstD7OnPin32Last) {
   EXPECT_EQ(rd_ttl_buf(3), 0x80);
 }
 
-TEST_F(McsSignals, DataReadDrivesAllOnesThenReadsTwoRegisters) {
+TEST_F(McsChipPins, DataReadDrivesAllOnesThenReadsTwoRegisters) {
   // Pins 33-39 read 0,1,0,0,1,0,1 (pin 33 first), pin 32 reads 1.
   fake::set_reader([](uint16_t) {
     return (uint8_t)(fake::trace().back().value == 0xE4 ? 0x52 : 0x80);
@@ -52,7 +52,7 @@ TEST_F(McsSignals, DataReadDrivesAllOnesThenReadsTwoRegisters) {
   EXPECT_EQ(rd_ttl_buf(4), 0x7F);
 }
 
-TEST_F(McsSignals, AddressLowByteInOneWriteThenA8ToA12PinByPin) {
+TEST_F(McsChipPins, AddressLowByteInOneWriteThenA8ToA12PinByPin) {
   wr_chip_address(0x1234);
   // A8-A12 = 0,1,0,0,1 on pins 21-25.
   EXPECT_EQ(fake::reg_writes(),
@@ -67,7 +67,7 @@ TEST_F(McsSignals, AddressLowByteInOneWriteThenA8ToA12PinByPin) {
 
 // A13 on P2.5 (pin 26, bit 1 of register 0xE3) for the AT89C55's upper
 // 4 KB; the smaller parts ignore the pin, and it is not written for them.
-TEST_F(McsSignals, A13OnPin26ForTheAT89C55Only) {
+TEST_F(McsChipPins, A13OnPin26ForTheAT89C55Only) {
   struct {
     void (*model)(void);
     bool a13;
@@ -87,7 +87,7 @@ TEST_F(McsSignals, A13OnPin26ForTheAT89C55Only) {
   }
 }
 
-TEST_F(McsSignals, ModePinsInBitOrder) {
+TEST_F(McsChipPins, ModePinsInBitOrder) {
   struct {
     uint8_t code;
     int p27, p28, p16, p17;
@@ -108,7 +108,7 @@ TEST_F(McsSignals, ModePinsInBitOrder) {
   }
 }
 
-TEST_F(McsSignals, ProgPulseHighLowDelayHigh) {
+TEST_F(McsChipPins, ProgPulseHighLowDelayHigh) {
   fake::calibrate(1000);
   uint32_t one_ms = get_one_ms();
   ASSERT_GT(one_ms, 900u);
@@ -128,7 +128,7 @@ TEST_F(McsSignals, ProgPulseHighLowDelayHigh) {
   EXPECT_EQ(fake::loop_units(), units);
 }
 
-TEST_F(McsSignals, ChipInitFromTheIdleSocket) {
+TEST_F(McsChipPins, ChipInitFromTheIdleSocket) {
   const std::vector<reg> expected = {
       // ground on pin 20, Vcc 5 V and Vhh 12 V levels
       W(0xE2, 0x08), W(0xF2, 0), W(0xEA, 0), W(0xEF, 0x00), W(0xE7, 139),
@@ -153,7 +153,7 @@ TEST_F(McsSignals, ChipInitFromTheIdleSocket) {
   EXPECT_EQ(fake::regs().size(), expected.size());  // nothing is read
 }
 
-TEST_F(McsSignals, TwelveVoltsOnEaVppAfterItsOtherSourcesOpen) {
+TEST_F(McsChipPins, TwelveVoltsOnEaVppAfterItsOtherSourcesOpen) {
   chip_init();
   fake::clear_trace();
   set_nea_12v();
@@ -162,7 +162,7 @@ TEST_F(McsSignals, TwelveVoltsOnEaVppAfterItsOtherSourcesOpen) {
                               W(0xF5, 0), W(0xEB, 0), W(0xF3, 0x40)}));
 }
 
-TEST_F(McsSignals, ReadyWaitCountsPollsOfPin14) {
+TEST_F(McsChipPins, ReadyWaitCountsPollsOfPin14) {
   fake::calibrate(0);
   fake::clear_trace();
   EXPECT_EQ(wait_rdy(), 1);  // no calibration: no poll at all
@@ -181,7 +181,7 @@ TEST_F(McsSignals, ReadyWaitCountsPollsOfPin14) {
   EXPECT_EQ(fake::reads_of(0xE1), 1);
 }
 
-TEST_F(McsSignals, TimingCheckSpeaksOnlyWithoutCalibration) {
+TEST_F(McsChipPins, TimingCheckSpeaksOnlyWithoutCalibration) {
   fake::calibrate(0);
   EXPECT_EQ(mcstest::run([] { test_if_timer(); }), screens::kMcsTimingError);
   EXPECT_EQ(test_if_timer(), 1);

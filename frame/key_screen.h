@@ -1,7 +1,7 @@
 // The one loop of the programs' key screens (both menus and the editors):
 // the screen drawn, one command key read, its action done, until Q.
-#ifndef SUPPORT_KEY_SCREEN_H
-#define SUPPORT_KEY_SCREEN_H
+#ifndef FRAME_KEY_SCREEN_H
+#define FRAME_KEY_SCREEN_H
 
 // One key of a screen: a command to run, or a value to store. A key of 0
 // ends a screen's table.

@@ -1,7 +1,7 @@
 // The command line of both programs: read from the last argument to the
 // first, so that the leftmost occurrence of a setting wins.
-#ifndef SUPPORT_COMMAND_LINE_H
-#define SUPPORT_COMMAND_LINE_H
+#ifndef FRAME_COMMAND_LINE_H
+#define FRAME_COMMAND_LINE_H
 
 // What an option marks for the start-up itself.
 enum option_mark { NO_MARK, SKIP_SPEED_TEST, HELP };
@@ -28,11 +28,10 @@ void read_options(int argc, char **argv, const struct option_rule *rules,
                   char *file_name, struct run_options *opt);
 
 // Why the start-up refuses an argument before it touches anything: a
-// file name the name prompt cannot show whole (the reasons of
-// support/line_editor.h: a byte it does not show, more characters than it
-// holds), or an option that check_other refuses (a base address at which
-// no card can sit).
-enum { REFUSED_NAME_CHAR = 1, REFUSED_NAME_LONG = 2, REFUSED_OPTION = 4 };
+// file name the name prompt cannot show whole (REFUSED_NAME_CHAR,
+// REFUSED_NAME_LONG of support/buffer_files.h), or an option that
+// check_other refuses (a base address at which no card can sit).
+enum { REFUSED_OPTION = 4 };
 
 // The first argument that the reading would meet and that must be
 // refused, and why; null when there is none, or when the reading meets a

@@ -1,6 +1,6 @@
 // Keys the session tests type at the programs' menus and prompts.
-#ifndef TESTS_UTIL_KEYS_H
-#define TESTS_UTIL_KEYS_H
+#ifndef TESTS_UTIL_TYPED_KEYS_H
+#define TESTS_UTIL_TYPED_KEYS_H
 
 #include <string>
 

@@ -1,6 +1,6 @@
-// The AT90S8515 signal layer, register write by register write: entry into
-// programming mode, the three loads, the data bus, the read window, the
-// write pulse and the ready wait.
+// The AT90S8515's programming pins, register write by register write:
+// entry into programming mode, the three loads, the data bus, the read
+// window, the write pulse and the ready wait.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -17,7 +17,7 @@ using fake::R;
 using fake::reg;
 using fake::W;
 
-class Signals : public ::testing::Test {
+class ChipPins : public ::testing::Test {
  protected:
   void SetUp() override { fake::reset_to_idle(); }
   // Port reads answer with the levels a chip would leave on the pins.
@@ -26,7 +26,7 @@ class Signals : public ::testing::Test {
   }
 };
 
-TEST_F(Signals, ChipInitPowersTheChipThenRaisesResetTo12V) {
+TEST_F(ChipPins, ChipInitPowersTheChipThenRaisesResetTo12V) {
   const std::vector<reg> expected = {
       // Vcc and Vhh levels
       W(0xE7, 139), W(0xE6, 210),
@@ -53,7 +53,7 @@ struct load_case {
 };
 void PrintTo(const load_case &c, std::ostream *os) { *os << c.name; }
 
-class Loads : public Signals,
+class Loads : public ChipPins,
               public ::testing::WithParamInterface<load_case> {};
 
 TEST_P(Loads, SetXa1Xa0BsThenDataThenOneXtal1Pulse) {
@@ -77,13 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(i.param.name);
     });
 
-TEST_F(Signals, DataBusTakesTheLow8BitsInOneWrite) {
+TEST_F(ChipPins, DataBusTakesTheLow8BitsInOneWrite) {
   wr_pb(0x3C5);
   EXPECT_EQ(fake::reg_writes(), (std::vector<reg>{W(0xE0, 0xC5)}));
   EXPECT_EQ(rd_ttl_buf(0), 0xC5);
 }
 
-TEST_F(Signals, ReadingTheBusRaisesEveryLineFirstAndLeavesThemHigh) {
+TEST_F(ChipPins, ReadingTheBusRaisesEveryLineFirstAndLeavesThemHigh) {
   answer(0x5A);
   EXPECT_EQ(rd_pb(), 0x5A);
   EXPECT_EQ(fake::regs(), (std::vector<reg>{W(0xE0, 0xFF), R(0xE0, 0x5A)}));
@@ -92,7 +92,7 @@ TEST_F(Signals, ReadingTheBusRaisesEveryLineFirstAndLeavesThemHigh) {
   EXPECT_EQ(rd_ttl_buf(0), 0x12);
 }
 
-TEST_F(Signals, ChipDataIsReadWhileOeIsLow) {
+TEST_F(ChipPins, ChipDataIsReadWhileOeIsLow) {
   wr_pin(PIN_OE, 1);
   fake::clear_trace();
   answer(0xA7);
@@ -101,13 +101,13 @@ TEST_F(Signals, ChipDataIsReadWhileOeIsLow) {
                                             R(0xE0, 0xA7), W(0xE1, 0x08)}));
 }
 
-TEST_F(Signals, WritePulseIsOneNegativePulseLeavingWrHigh) {
+TEST_F(ChipPins, WritePulseIsOneNegativePulseLeavingWrHigh) {
   pulse_nwr();
   EXPECT_EQ(fake::reg_writes(),
             (std::vector<reg>{W(0xE1, 0x10), W(0xE1, 0x00), W(0xE1, 0x10)}));
 }
 
-TEST_F(Signals, ReadyWaitWithoutCalibrationReadsNothing) {
+TEST_F(ChipPins, ReadyWaitWithoutCalibrationReadsNothing) {
   fake::calibrate(0);
   ASSERT_EQ(get_one_ms(), 0u);
   fake::clear_trace();
@@ -115,7 +115,7 @@ TEST_F(Signals, ReadyWaitWithoutCalibrationReadsNothing) {
   EXPECT_TRUE(fake::trace().empty());
 }
 
-TEST_F(Signals, ReadyAtTheFirstReading) {
+TEST_F(ChipPins, ReadyAtTheFirstReading) {
   fake::calibrate(5);
   fake::clear_trace();
   answer(0x04);
@@ -123,7 +123,7 @@ TEST_F(Signals, ReadyAtTheFirstReading) {
   EXPECT_EQ(fake::regs(), (std::vector<reg>{W(0xE1, 0x04), R(0xE1, 0x04)}));
 }
 
-TEST_F(Signals, ReadyWaitGivesUpAfterFiveReadingsPerMillisecondUnit) {
+TEST_F(ChipPins, ReadyWaitGivesUpAfterFiveReadingsPerMillisecondUnit) {
   fake::calibrate(5);
   ASSERT_GT(get_one_ms(), 0u);
   fake::clear_trace();
@@ -132,7 +132,7 @@ TEST_F(Signals, ReadyWaitGivesUpAfterFiveReadingsPerMillisecondUnit) {
   EXPECT_EQ(fake::reads_of(0xE1), (int)(5 * get_one_ms()));
 }
 
-TEST_F(Signals, ReadyWaitEndsAtTheReadingThatSeesReady) {
+TEST_F(ChipPins, ReadyWaitEndsAtTheReadingThatSeesReady) {
   fake::calibrate(5);
   ASSERT_GT(get_one_ms(), 1u);
   fake::clear_trace();

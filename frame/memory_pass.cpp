@@ -1,10 +1,10 @@
 // The pass over a chip memory that the flash and EEPROM commands of both
 // programs run; the chip's own steps are handed in.
-#include "support/memory_pass.h"
+#include "frame/memory_pass.h"
 
 #include <stdio.h>
 
-#include "support/cut_short.h"
+#include "frame/cut_short.h"
 
 int bytes_counted;
 

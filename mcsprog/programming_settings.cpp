@@ -3,8 +3,8 @@
 // and the settings line on the screens.
 #include <stdio.h>
 
+#include "frame/key_screen.h"
 #include "mcsprog/mcsprog.h"
-#include "support/key_screen.h"
 #include "support/keys.h"
 
 // The models and their flash ranges; they always change together.

@@ -1,5 +1,5 @@
 // The messages of a chip command that a stop cut short.
-#include "support/cut_short.h"
+#include "frame/cut_short.h"
 
 #include <stdio.h>
 

@@ -1,4 +1,4 @@
-// Start-up of the 16-bit program. DOS enters at CS:IP with SS:SP at the
+// The 16-bit program's entry. DOS enters at CS:IP with SS:SP at the
 // top of the data segment and DS = ES = the PSP. Data and stack share one
 // segment, so DS and ES are set to SS; the compiled code addresses through
 // 32-bit registers, so the top half of ESP is cleared before it runs.
@@ -7,7 +7,7 @@
 #include <stdlib.h>
 
 #include "platform/dos/need_386.h"
-#include "platform/dos16/dos.h"
+#include "platform/dos16/int21.h"
 
 __asm__(
     ".section .text.start,\"ax\",@progbits\n"
