@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "sim/chip_file.h"
 #include "sim/chip_model.h"
 #include "sim/events.h"
 
@@ -108,11 +107,6 @@ bool supplied(const pin_drive &d) {
 
 }  // namespace
 
-void at90s8515::say(event_kind kind, const char *rule, const char *fmt,
-                    va_list ap) {
-  chip_report(kind, "AT90S8515", op_, rule, fmt, ap);
-}
-
 void at90s8515::protocol(const char *rule, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
@@ -149,7 +143,8 @@ const avr_chip kChips[] = {
     {{"at90s8515-stuck", nullptr}, true},
 };
 
-at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
+at90s8515::at90s8515(bool never_ready)
+    : virtual_chip("AT90S8515", never_ready) {
   memset(mem().flash, 0xFF, sizeof mem().flash);
   memset(mem().eeprom, 0xFF, sizeof mem().eeprom);
   mem().fuses = FACTORY_FUSES;
@@ -178,28 +173,16 @@ at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
   busy_until_ = 0;
 }
 
-bool at90s8515::keep_in(const char *state_file, char *error, size_t size) {
-  return file_.open(state_file, kChipName, (uint8_t *)&own_, sizeof own_, error,
-                    size);
-}
-
-void at90s8515::attach(card &socket) { socket.plug(this); }
-
-void at90s8515::set_faults(bool never_ready, long bad_cell) {
-  never_ready_ = never_ready_ || never_ready;
-  bad_cell_ = bad_cell;
-}
-
-// The memories stay the chip's own once the file is let go.
-bool at90s8515::close_state(char *error, size_t size) {
-  return file_.close(error, size);
+// The chip file holds the memories as they lie in memories.
+at90s8515::memory_layout at90s8515::layout() {
+  return {kChipName, &own_, sizeof own_};
 }
 
 // Completes a self-timed write whose time is up; ends the reset time-out.
 void at90s8515::settle(uint64_t now) {
-  if (pending_ != NO_WRITE && !never_ready_ && now >= busy_until_) {
+  if (pending_ != NO_WRITE && !never_ready() && now >= busy_until_) {
     // Programming only clears bits.
-    if (pending_ == W_FLASH && pending_index_ != bad_cell_) {
+    if (pending_ == W_FLASH && takes_write(pending_index_)) {
       mem().flash[pending_index_] &= pending_value_;
       stored(&mem().flash[pending_index_], 1);
     }
@@ -405,7 +388,7 @@ void at90s8515::enter_programming(uint64_t now) {
 // A write that has not finished when programming mode ends is lost; a part
 // that never gets ready is not the program's fault.
 void at90s8515::leave_programming(chip_mode next) {
-  if (pending_ != NO_WRITE && !never_ready_)
+  if (pending_ != NO_WRITE && !never_ready())
     protocol("RDY/BSY",
              "programming mode ended during a write; the byte is lost");
   if (pulse_ == P_FUSE || pulse_ == P_ERASE)
