@@ -546,24 +546,55 @@ bool at90s8515::have_address() const {
 
 int at90s8515::address() const { return addr_high_ * 256 + addr_low_; }
 
-void at90s8515::start_flash_write(void) {
-  bool bs = level_[P_BS];
-  if (!have_address() || !have_[bs ? L_DATA_HIGH : L_DATA_LOW]) {
-    protocol("flash programming",
-             "flash write without its address and data loaded");
+// The byte writes: what they need loaded, how far their memory goes, and
+// what reports call them.
+struct at90s8515::byte_write {
+  pending_kind kind;
+  int size;  // in the unit of the address: flash words, EEPROM bytes
+  const char *loads_rule, *loads_missing;
+  const char *size_rule, *beyond;  // the address, in %04x
+};
+
+const at90s8515::byte_write at90s8515::kFlashWrite = {
+    W_FLASH,
+    FLASH_WORDS,
+    "flash programming",
+    "flash write without its address and data loaded",
+    "flash size",
+    "flash write to word %04x, beyond the flash"};
+
+const at90s8515::byte_write at90s8515::kEepromWrite = {
+    W_EEPROM,
+    EEPROM_BYTES,
+    "EEPROM programming",
+    "EEPROM write without its address and data loaded",
+    "EEPROM size",
+    "EEPROM write to %04x, beyond the EEPROM"};
+
+// The value to the byte at index of the memory, with the address and the
+// data byte loaded.
+void at90s8515::start_byte_write(const byte_write &w, load_target data,
+                                 int index, int value) {
+  if (!have_address() || !have_[data]) {
+    protocol(w.loads_rule, "%s", w.loads_missing);
     return;
   }
-  if (address() >= FLASH_WORDS) {
-    protocol("flash size", "flash write to word %04x, beyond the flash",
-             address());
+  if (address() >= w.size) {
+    report(EV_PROTOCOL, w.size_rule, w.beyond, address());
     return;
   }
   pulse_ = P_BYTE;
   if (locked())
     return;  // lock bit 1: further programming disabled
-  pending_ = W_FLASH;
-  pending_index_ = 2 * address() + (bs ? 1 : 0);
-  pending_value_ = (uint8_t)(bs ? data_high_ : data_low_);
+  pending_ = w.kind;
+  pending_index_ = index;
+  pending_value_ = (uint8_t)value;
+}
+
+void at90s8515::start_flash_write(void) {
+  bool bs = level_[P_BS];
+  start_byte_write(kFlashWrite, bs ? L_DATA_HIGH : L_DATA_LOW,
+                   2 * address() + (bs ? 1 : 0), bs ? data_high_ : data_low_);
 }
 
 void at90s8515::start_eeprom_write(void) {
@@ -571,22 +602,7 @@ void at90s8515::start_eeprom_write(void) {
     protocol("BS", "EEPROM write with BS 1");
     return;
   }
-  if (!have_address() || !have_[L_DATA_LOW]) {
-    protocol("EEPROM programming",
-             "EEPROM write without its address and data loaded");
-    return;
-  }
-  if (address() >= EEPROM_BYTES) {
-    protocol("EEPROM size", "EEPROM write to %04x, beyond the EEPROM",
-             address());
-    return;
-  }
-  pulse_ = P_BYTE;
-  if (locked())
-    return;
-  pending_ = W_EEPROM;
-  pending_index_ = address();
-  pending_value_ = (uint8_t)data_low_;
+  start_byte_write(kEepromWrite, L_DATA_LOW, address(), data_low_);
 }
 
 void at90s8515::start_lock_write(void) {

@@ -89,6 +89,10 @@ class at90s8515 : public virtual_chip {
   static const write_command kWrites[];
   static const char *write_name(int command);
   void wr_fall(uint64_t now);
+  struct byte_write;
+  static const byte_write kFlashWrite, kEepromWrite;
+  void start_byte_write(const byte_write &w, load_target data, int index,
+                        int value);
   void start_flash_write(void);
   void start_eeprom_write(void);
   void start_lock_write(void);
