@@ -19,7 +19,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "sim/chip_file.h"
 #include "sim/events.h"
 
 namespace sim {
@@ -98,7 +97,8 @@ const at89_part *find_at89_part(const char *name) {
   return nullptr;
 }
 
-at89c5x::at89c5x(const at89_part &part) : part_(&part) {
+at89c5x::at89c5x(const at89_part &part)
+    : virtual_chip(part.id.name, part.stuck_busy), part_(&part) {
   memset(own_, 0xFF, part.flash_bytes);  // shipped erased
   own_[part.flash_bytes] = 0;
   memset(&in_, 0, sizeof in_);
@@ -118,27 +118,16 @@ at89c5x::at89c5x(const at89_part &part) : part_(&part) {
 
 // The chip file holds the code bytes of the part's size, then the lock
 // bits (bit n - 1: lock bit n programmed).
-bool at89c5x::keep_in(const char *state_file, char *error, size_t size) {
-  if (!file_.open(state_file, part_->file_as, own_, memory_bytes(), error,
-                  size))
-    return false;
+at89c5x::memory_layout at89c5x::layout() {
+  return {part_->file_as, own_, memory_bytes()};
+}
+
+// There are three lock bits.
+void at89c5x::taken(void) {
   if (locks() & ~7) {
     locks() &= 7;
-    file_.stored(&locks(), 1);
+    stored(&locks(), 1);
   }
-  return true;
-}
-
-void at89c5x::attach(card &socket) { socket.plug(this); }
-
-void at89c5x::set_faults(bool never_ready, long bad_cell) {
-  never_ready_ = never_ready;
-  bad_cell_ = bad_cell;
-}
-
-// The memories stay the chip's own once the file is let go.
-bool at89c5x::close_state(char *error, size_t size) {
-  return file_.close(error, size);
 }
 
 namespace {
@@ -263,7 +252,7 @@ static const char *const kFaultRules[] = {
 void at89c5x::say(event_kind kind, fault f, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  chip_report(kind, part_->id.name, op_, kFaultRules[f], fmt, ap);
+  virtual_chip::say(kind, kFaultRules[f], fmt, ap);
   va_end(ap);
 }
 
@@ -287,7 +276,7 @@ void at89c5x::finish_write() {
   cycle_ = false;
   switch (cycle_in_.mode) {
     case WRITE_CODE:
-      if ((long)cycle_in_.address != bad_cell_)
+      if (takes_write((long)cycle_in_.address))
         set_code(cycle_in_.address, cycle_in_.data);
       break;
     case WRITE_LB1:
@@ -435,7 +424,7 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
     }
     memset(codes(), 0xFF, part_->flash_bytes);
     locks() = 0;
-    file_.stored(codes(), memory_bytes());
+    stored(codes(), memory_bytes());
     return;
   }
   if (width < T_GLGH_MIN) {
@@ -460,7 +449,7 @@ void at89c5x::on_prog_high(const inputs &in, uint64_t now_ns) {
   cycle_held_ = false;
   cycle_hold_end_ = now_ns + T_GHSL;
   // tGHBL: BUSY follows PROG high within 1 us; here at once.
-  cycle_end_ = part_->stuck_busy || never_ready_ ? NEVER : now_ns + T_WC;
+  cycle_end_ = never_ready() ? NEVER : now_ns + T_WC;
   cycle_in_ = p;
 }
 

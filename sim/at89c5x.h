@@ -12,10 +12,10 @@
 #include <stdint.h>
 
 #include "sim/card.h"
-#include "sim/chip_file.h"
 #include "sim/chip_model.h"
 #include "sim/events.h"
 #include "sim/pulse_cause.h"
+#include "sim/virtual_chip.h"
 
 namespace sim {
 
@@ -33,41 +33,30 @@ struct at89_part {
 // The part of that name, or null.
 const at89_part *find_at89_part(const char *name);
 
-class at89c5x : public socket_device {
+class at89c5x : public virtual_chip {
  public:
   enum { MAX_FLASH = 20480 };
 
   // A fresh part: erased, unlocked, unpowered.
   explicit at89c5x(const at89_part &part);
-  // The memories kept in state_file from one run to the next; false, with
-  // the message, when the file cannot serve (sim/chip_file.h).
-  bool keep_in(const char *state_file, char *error, size_t size);
-  // Into the socket of the card.
-  void attach(card &socket);
 
   void update(const pin_drive *pins, uint64_t now_ns) override;
   uint64_t pulls_low(uint64_t now_ns) override;
   const char *pin_name(int pin) const override;
   const char *const *mode_names(int *count) const override;
   chip_state state() const override;
-  void set_faults(bool never_ready, long bad_cell) override;
-  bool close_state(char *error, size_t size) override;
-  bool check_state(char *error, size_t size) override {
-    return file_.check(error, size);
-  }
-  void abandon_state(void) override { file_.abandon(); }
 
   // The memories, for tests.
   const at89_part &part() const { return *part_; }
   uint8_t code(unsigned address) const { return codes()[address]; }
   void set_code(unsigned address, uint8_t value) {
     codes()[address] = value;
-    file_.stored(&codes()[address], 1);
+    stored(&codes()[address], 1);
   }
   bool lock_bit(int n) const { return (locks() >> (n - 1)) & 1; }  // programmed
   void set_lock_bit(int n) {
     locks() = (uint8_t)(locks() | 1 << (n - 1));
-    file_.stored(&locks(), 1);
+    stored(&locks(), 1);
   }
   bool busy(uint64_t now_ns);
 
@@ -111,6 +100,8 @@ class at89c5x : public socket_device {
     uint8_t data;
   };
 
+  memory_layout layout() override;
+  void taken(void) override;
   inputs sample(const pin_drive *pins) const;
   void check_damage(const pin_drive *pins);
   void advance(uint64_t now_ns);
@@ -135,7 +126,6 @@ class at89c5x : public socket_device {
   size_t memory_bytes() const { return part_->flash_bytes + 1; }
 
   const at89_part *part_;
-  chip_file file_;
   uint8_t own_[MAX_FLASH + 1];
 
   inputs in_;
@@ -146,9 +136,6 @@ class at89c5x : public socket_device {
   // second look.
   pin_drive seen_[SOCKET_PINS + 1];
   bool seen_valid_ = false;
-  const char *op_ = nullptr;  // the operation under way, for reports
-  bool never_ready_ = false;  // a fault put in: RDY/BSY never returns
-  long bad_cell_ = -1;        // a fault put in: a byte that takes no write
 
   // The PROG pulse in progress: what it started with.
   bool pulse_;

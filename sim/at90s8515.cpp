@@ -7,7 +7,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "sim/chip_file.h"
 #include "sim/chip_model.h"
 #include "sim/events.h"
 
@@ -108,11 +107,6 @@ bool supplied(const pin_drive &d) {
 
 }  // namespace
 
-void at90s8515::say(event_kind kind, const char *rule, const char *fmt,
-                    va_list ap) {
-  chip_report(kind, "AT90S8515", op_, rule, fmt, ap);
-}
-
 void at90s8515::protocol(const char *rule, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
@@ -149,7 +143,8 @@ const avr_chip kChips[] = {
     {{"at90s8515-stuck", nullptr}, true},
 };
 
-at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
+at90s8515::at90s8515(bool never_ready)
+    : virtual_chip("AT90S8515", never_ready) {
   memset(mem().flash, 0xFF, sizeof mem().flash);
   memset(mem().eeprom, 0xFF, sizeof mem().eeprom);
   mem().fuses = FACTORY_FUSES;
@@ -178,28 +173,16 @@ at90s8515::at90s8515(bool never_ready) : never_ready_(never_ready) {
   busy_until_ = 0;
 }
 
-bool at90s8515::keep_in(const char *state_file, char *error, size_t size) {
-  return file_.open(state_file, kChipName, (uint8_t *)&own_, sizeof own_, error,
-                    size);
-}
-
-void at90s8515::attach(card &socket) { socket.plug(this); }
-
-void at90s8515::set_faults(bool never_ready, long bad_cell) {
-  never_ready_ = never_ready_ || never_ready;
-  bad_cell_ = bad_cell;
-}
-
-// The memories stay the chip's own once the file is let go.
-bool at90s8515::close_state(char *error, size_t size) {
-  return file_.close(error, size);
+// The chip file holds the memories as they lie in memories.
+at90s8515::memory_layout at90s8515::layout() {
+  return {kChipName, &own_, sizeof own_};
 }
 
 // Completes a self-timed write whose time is up; ends the reset time-out.
 void at90s8515::settle(uint64_t now) {
-  if (pending_ != NO_WRITE && !never_ready_ && now >= busy_until_) {
+  if (pending_ != NO_WRITE && !never_ready() && now >= busy_until_) {
     // Programming only clears bits.
-    if (pending_ == W_FLASH && pending_index_ != bad_cell_) {
+    if (pending_ == W_FLASH && takes_write(pending_index_)) {
       mem().flash[pending_index_] &= pending_value_;
       stored(&mem().flash[pending_index_], 1);
     }
@@ -405,7 +388,7 @@ void at90s8515::enter_programming(uint64_t now) {
 // A write that has not finished when programming mode ends is lost; a part
 // that never gets ready is not the program's fault.
 void at90s8515::leave_programming(chip_mode next) {
-  if (pending_ != NO_WRITE && !never_ready_)
+  if (pending_ != NO_WRITE && !never_ready())
     protocol("RDY/BSY",
              "programming mode ended during a write; the byte is lost");
   if (pulse_ == P_FUSE || pulse_ == P_ERASE)
@@ -563,24 +546,55 @@ bool at90s8515::have_address() const {
 
 int at90s8515::address() const { return addr_high_ * 256 + addr_low_; }
 
-void at90s8515::start_flash_write(void) {
-  bool bs = level_[P_BS];
-  if (!have_address() || !have_[bs ? L_DATA_HIGH : L_DATA_LOW]) {
-    protocol("flash programming",
-             "flash write without its address and data loaded");
+// The byte writes: what they need loaded, how far their memory goes, and
+// what reports call them.
+struct at90s8515::byte_write {
+  pending_kind kind;
+  int size;  // in the unit of the address: flash words, EEPROM bytes
+  const char *loads_rule, *loads_missing;
+  const char *size_rule, *beyond;  // the address, in %04x
+};
+
+const at90s8515::byte_write at90s8515::kFlashWrite = {
+    W_FLASH,
+    FLASH_WORDS,
+    "flash programming",
+    "flash write without its address and data loaded",
+    "flash size",
+    "flash write to word %04x, beyond the flash"};
+
+const at90s8515::byte_write at90s8515::kEepromWrite = {
+    W_EEPROM,
+    EEPROM_BYTES,
+    "EEPROM programming",
+    "EEPROM write without its address and data loaded",
+    "EEPROM size",
+    "EEPROM write to %04x, beyond the EEPROM"};
+
+// The value to the byte at index of the memory, with the address and the
+// data byte loaded.
+void at90s8515::start_byte_write(const byte_write &w, load_target data,
+                                 int index, int value) {
+  if (!have_address() || !have_[data]) {
+    protocol(w.loads_rule, "%s", w.loads_missing);
     return;
   }
-  if (address() >= FLASH_WORDS) {
-    protocol("flash size", "flash write to word %04x, beyond the flash",
-             address());
+  if (address() >= w.size) {
+    report(EV_PROTOCOL, w.size_rule, w.beyond, address());
     return;
   }
   pulse_ = P_BYTE;
   if (locked())
     return;  // lock bit 1: further programming disabled
-  pending_ = W_FLASH;
-  pending_index_ = 2 * address() + (bs ? 1 : 0);
-  pending_value_ = (uint8_t)(bs ? data_high_ : data_low_);
+  pending_ = w.kind;
+  pending_index_ = index;
+  pending_value_ = (uint8_t)value;
+}
+
+void at90s8515::start_flash_write(void) {
+  bool bs = level_[P_BS];
+  start_byte_write(kFlashWrite, bs ? L_DATA_HIGH : L_DATA_LOW,
+                   2 * address() + (bs ? 1 : 0), bs ? data_high_ : data_low_);
 }
 
 void at90s8515::start_eeprom_write(void) {
@@ -588,22 +602,7 @@ void at90s8515::start_eeprom_write(void) {
     protocol("BS", "EEPROM write with BS 1");
     return;
   }
-  if (!have_address() || !have_[L_DATA_LOW]) {
-    protocol("EEPROM programming",
-             "EEPROM write without its address and data loaded");
-    return;
-  }
-  if (address() >= EEPROM_BYTES) {
-    protocol("EEPROM size", "EEPROM write to %04x, beyond the EEPROM",
-             address());
-    return;
-  }
-  pulse_ = P_BYTE;
-  if (locked())
-    return;
-  pending_ = W_EEPROM;
-  pending_index_ = address();
-  pending_value_ = (uint8_t)data_low_;
+  start_byte_write(kEepromWrite, L_DATA_LOW, address(), data_low_);
 }
 
 void at90s8515::start_lock_write(void) {

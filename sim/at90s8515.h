@@ -14,14 +14,14 @@
 #include <stdint.h>
 
 #include "sim/card.h"
-#include "sim/chip_file.h"
 #include "sim/chip_model.h"
 #include "sim/events.h"
 #include "sim/pulse_cause.h"
+#include "sim/virtual_chip.h"
 
 namespace sim {
 
-class at90s8515 : public socket_device {
+class at90s8515 : public virtual_chip {
  public:
   enum { FLASH_BYTES = 8192, EEPROM_BYTES = 512, FLASH_WORDS = 4096 };
   // Fuse byte: 0 = programmed. Lock byte in the layout of its write.
@@ -42,31 +42,17 @@ class at90s8515 : public socket_device {
   // part: once a write has begun its RDY/BSY stays low and the write never
   // completes.
   explicit at90s8515(bool never_ready = false);
-  // The memories kept in state_file from one run to the next; false, with
-  // the message, when the file cannot serve (sim/chip_file.h).
-  bool keep_in(const char *state_file, char *error, size_t size);
-  // Into the socket of the card.
-  void attach(card &socket);
 
   void update(const pin_drive *pins, uint64_t now_ns) override;
   uint64_t pulls_low(uint64_t now_ns) override;
   const char *pin_name(int pin) const override;
   const char *const *mode_names(int *count) const override;
   chip_state state() const override;
-  void set_faults(bool never_ready, long bad_cell) override;
-  bool close_state(char *error, size_t size) override;
-  bool check_state(char *error, size_t size) override {
-    return file_.check(error, size);
-  }
-  void abandon_state(void) override { file_.abandon(); }
 
   // The chip's own; while a chip file keeps them, every change the chip
   // makes is written to it at once.
   memories &mem() { return own_; }
   const memories &mem() const { return own_; }
-  // A change of the memories, told to the chip file (a test's own changes
-  // too).
-  void stored(const void *at, size_t n) { file_.stored(at, n); }
   bool programming() const { return mode_ == PROGRAMMING; }
 
  private:
@@ -83,8 +69,8 @@ class at90s8515 : public socket_device {
   enum pending_kind { NO_WRITE, W_FLASH, W_EEPROM, W_LOCK };
   enum pulse_kind { NO_PULSE, P_BYTE, P_FUSE, P_ERASE };
 
+  memory_layout layout() override;
   // Reports, each naming the datasheet rule, made during op_.
-  void say(event_kind kind, const char *rule, const char *fmt, va_list ap);
   void protocol(const char *rule, const char *fmt, ...)
       __attribute__((format(printf, 3, 4)));
   void report(event_kind kind, const char *rule, const char *fmt, ...);
@@ -103,6 +89,10 @@ class at90s8515 : public socket_device {
   static const write_command kWrites[];
   static const char *write_name(int command);
   void wr_fall(uint64_t now);
+  struct byte_write;
+  static const byte_write kFlashWrite, kEepromWrite;
+  void start_byte_write(const byte_write &w, load_target data, int index,
+                        int value);
   void start_flash_write(void);
   void start_eeprom_write(void);
   void start_lock_write(void);
@@ -123,10 +113,6 @@ class at90s8515 : public socket_device {
   bool verify_locked() const { return locked() && !(mem().lock & LOCK_2); }
 
   memories own_;
-  chip_file file_;
-  const char *op_ = nullptr;  // the operation under way, for reports
-  bool never_ready_;
-  long bad_cell_ = -1;  // a flash byte that never takes a write
 
   // What the card puts on the chip's pins.
   bool level_[SOCKET_PINS + 1];

@@ -72,24 +72,23 @@ const char *const kSourceNames[DRIVE_SOURCES] = {
     "low", "pull-up", "chip",  "Vcc",    "Vop",
     "Vhh", "Vhh-c",   "vop24", "ground", "oscillator"};
 
-// The one source a pin has; a supply wins over the logic output, and the
-// ground and the oscillator over all (several at once is a card fault,
-// reported as such).
+// The one source a pin has: the first of these that it carries, else its
+// logic output. A supply wins over the logic output, and the ground and the
+// oscillator over all (several at once is a card fault, reported as such).
+const struct {
+  bool pin_drive::*on;
+  pin_source source;
+} kWinners[] = {
+    {&pin_drive::ground, DRIVE_GROUND}, {&pin_drive::osc, DRIVE_OSC},
+    {&pin_drive::vhh, DRIVE_VHH},       {&pin_drive::vhh_c, DRIVE_VHH_C},
+    {&pin_drive::vcc, DRIVE_VCC},       {&pin_drive::vop, DRIVE_VOP},
+    {&pin_drive::vop24, DRIVE_VOP24},
+};
+
 int source_of(const pin_drive &d, bool chip_low) {
-  if (d.ground)
-    return DRIVE_GROUND;
-  if (d.osc)
-    return DRIVE_OSC;
-  if (d.vhh)
-    return DRIVE_VHH;
-  if (d.vhh_c)
-    return DRIVE_VHH_C;
-  if (d.vcc)
-    return DRIVE_VCC;
-  if (d.vop)
-    return DRIVE_VOP;
-  if (d.vop24)
-    return DRIVE_VOP24;
+  for (const auto &w : kWinners)
+    if (d.*w.on)
+      return w.source;
   if (!d.logic)
     return DRIVE_LOW;
   return chip_low ? DRIVE_CHIP : DRIVE_PULL_UP;

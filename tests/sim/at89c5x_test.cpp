@@ -11,6 +11,7 @@
 
 #include "sim/chip_file.h"
 #include "sim/events.h"
+#include "tests/sim/card_registers.h"
 
 namespace {
 
@@ -27,42 +28,17 @@ enum {
   LOCK_1 = 15
 };
 
-// Drives the card's registers as a programmer would, keeping its own
-// shadow bytes; every port access costs access_ns of the test's clock.
-class programmer {
- public:
-  explicit programmer(sim::card &card) : card_(card) {}
-
-  uint64_t now() const { return t_; }
-  void wait_us(uint64_t us) { t_ += us * US; }
-  uint64_t access_ns = 1000;
-
-  void wr(int id, int v) {
-    out(0x2E0, (uint8_t)id);
-    out(0x2E2, (uint8_t)v);
-  }
-  int rd(int id) {
-    out(0x2E0, (uint8_t)id);
-    t_ += access_ns;
-    card_.set_time(t_);
-    return card_.in(0x2E2);
-  }
-  void pin(int p, int level) { set_bit(ttl_, 0xE0, p, level); }
-  void vhh_pin(int p, int on) { set_bit(vhh_, 0xF0, p, on); }
-  int read_pin(int p) {
-    pin(p, 1);
-    return (rd(0xE0 + (p - 1) / 8) >> ((p - 1) % 8)) & 1;
-  }
-
+// The flash programming mode's sequences of the datasheets, on the card.
+struct at89_programming : card_registers {
   // The steps of entering programming mode: ground, levels, Vcc on pin 40,
   // clock, RST up, PSEN low, PROG and EA high, data and address all ones.
   void enter() {
-    wr(0xEF, 0x00);  // ground on pin 20
-    wr(0xE7, 139);   // Vcc 4.96 V
-    wr(0xE6, 210);   // Vhh 12.0 V
+    wr(OTHER, 0x00);     // ground on pin 20
+    wr(VCC_LEVEL, 139);  // 4.96 V
+    wr(VHH_LEVEL, 210);  // 12.0 V
     pin(40, 1);
-    wr(0xED, 0x01);  // Vcc on pin 40
-    wr(0xEF, 0x30);  // oscillator on pins 18 and 19
+    vcc(40, 1);
+    wr(OTHER, 0x30);  // oscillator on pins 18 and 19
     pin(9, 0);
     pin(9, 1);
     pin(29, 0);
@@ -73,18 +49,7 @@ class programmer {
   }
   void vpp_12v(int on) {
     pin(31, 1);
-    vhh_pin(31, on);
-  }
-  // Switches open before the logic outputs drop.
-  void power_off() {
-    for (int id = 0xE8; id <= 0xF7; id++)
-      wr(id, 0);
-    for (int id = 0xE0; id <= 0xE4; id++)
-      wr(id, 0);
-    for (int &b : ttl_)
-      b = 0;
-    for (int &b : vhh_)
-      b = 0;
+    vhh(31, on);
   }
   void address(unsigned a) {
     for (int i = 0; i < 8; i++)
@@ -104,12 +69,13 @@ class programmer {
   // PROG low, a wait, PROG high.
   void pulse_us(uint64_t low_us) {
     pin(30, 0);
-    wait_us(low_us);
+    wait(low_us * US);
     pin(30, 1);
   }
+  // P0.7 on pin 32 (bank 3, bit 7), P0.6 to P0.0 on pins 33 to 39.
   int read_data() {
     data(0xFF);
-    int hi = rd(0xE4), lo = rd(0xE3);
+    int hi = rd(LOGIC + 4), lo = rd(LOGIC + 3);
     int d = 0;
     for (int i = 0; i < 7; i++)
       d |= ((hi >> (6 - i)) & 1) << i;
@@ -120,38 +86,30 @@ class programmer {
     address(a);
     return read_data();
   }
-  // A code byte written as the datasheet's algorithm gives it; true when
-  // RDY/BSY came back within tWC (2 ms).
-  bool write_byte(unsigned a, int d, uint64_t low_us = 100) {
+  // The code byte write mode, with its address and data.
+  void select_write(unsigned a, int d) {
     mode(WRITE_CODE);
     address(a);
     data(d);
+  }
+  // Its PROG pulse.
+  void start_write(unsigned a, int d, uint64_t low_us = 100) {
+    select_write(a, d);
     pulse_us(low_us);
+  }
+  // A code byte written as the datasheet's algorithm gives it; true when
+  // RDY/BSY came back within tWC (2 ms).
+  bool write_byte(unsigned a, int d, uint64_t low_us = 100) {
+    start_write(a, d, low_us);
     return wait_ready();
   }
   bool wait_ready(uint64_t limit_us = 2000) {
-    uint64_t end = t_ + limit_us * US;
-    while (t_ < end)
+    uint64_t end = t + limit_us * US;
+    while (t < end)
       if (read_pin(14))
         return true;
     return false;
   }
-
- private:
-  void out(uint16_t port, uint8_t v) {
-    t_ += access_ns;
-    card_.set_time(t_);
-    card_.out(port, v);
-  }
-  void set_bit(int *shadow, int first_id, int p, int on) {
-    int b = (p - 1) / 8, m = 1 << ((p - 1) % 8);
-    shadow[b] = on ? (shadow[b] | m) : (shadow[b] & ~m);
-    wr(first_id + b, shadow[b]);
-  }
-  sim::card &card_;
-  uint64_t t_ = 0;
-  int ttl_[5] = {};
-  int vhh_[5] = {};
 };
 
 struct At89 : ::testing::Test {
@@ -161,21 +119,20 @@ struct At89 : ::testing::Test {
   void insert(const char *name, bool enter = true) {
     prog.power_off();
     chip = sim::at89c5x(*sim::find_at89_part(name));
-    card.plug(&chip);
+    prog.card.plug(&chip);
     if (!enter)
       return;
     prog.enter();
     if (!chip.part().low_voltage)
       prog.vpp_12v(1);
-    prog.wait_us(20);  // tSHGL
+    prog.wait(20 * US);  // tSHGL
   }
   int protocol_errors() { return sim::event_count(sim::EV_PROTOCOL); }
   int damage() { return sim::event_count(sim::EV_DAMAGE); }
   std::string last() { return sim::last_event(); }
 
-  sim::card card{0x2E0};
   sim::at89c5x chip{*sim::find_at89_part("at89c52")};
-  programmer prog{card};
+  at89_programming prog;
 };
 
 TEST_F(At89, SignatureOfEveryChip) {
@@ -201,14 +158,11 @@ TEST_F(At89, SignatureOfEveryChip) {
 TEST_F(At89, ByteWriteIsSelfTimedWithRdyBsyLow) {
   insert("at89c52");
   EXPECT_EQ(prog.read_pin(14), 1);
-  prog.mode(WRITE_CODE);
-  prog.address(0x1234);
-  prog.data(0x5A);
-  prog.pulse_us(100);
-  uint64_t rose = prog.now();
+  prog.start_write(0x1234, 0x5A);
+  uint64_t rose = prog.t;
   EXPECT_EQ(prog.read_pin(14), 0);
   ASSERT_TRUE(prog.wait_ready());
-  uint64_t busy_ns = prog.now() - rose;
+  uint64_t busy_ns = prog.t - rose;
   EXPECT_GE(busy_ns, 1000 * US);  // the model's 1.5 ms, within tWC 2.0 ms
   EXPECT_LE(busy_ns, 2000 * US);
   EXPECT_EQ(prog.read_byte(0x1234), 0x5A);
@@ -225,14 +179,14 @@ TEST_F(At89, NothingIsDrivenOutsideProgrammingMode) {
   EXPECT_EQ(prog.read_byte(0), 0xFF);
   prog.pin(9, 1);
   EXPECT_EQ(prog.read_byte(0), 0x00);
-  prog.wr(0xEF, 0x00);  // clock off
+  prog.wr(card_registers::OTHER, 0x00);  // clock off
   EXPECT_EQ(prog.read_byte(0), 0xFF);
 }
 
 TEST_F(At89, TwelveVoltChipIgnoresAWriteAtLogicLevel) {
   insert("at89c52", false);
   prog.enter();  // EA/VPP at logic high only
-  prog.wait_us(20);
+  prog.wait(20 * US);
   EXPECT_TRUE(prog.write_byte(0x10, 0x00));
   EXPECT_EQ(chip.code(0x10), 0xFF);
   EXPECT_EQ(protocol_errors(), 1);
@@ -248,7 +202,7 @@ TEST_F(At89, LowVoltageChipProgramsAtLogicHighAndIsHarmedBy12V) {
   prog.vpp_12v(1);
   EXPECT_EQ(damage(), 1);
   EXPECT_NE(last().find("pin 31 at 12.0 V"), std::string::npos) << last();
-  prog.wait_us(20);
+  prog.wait(20 * US);
   prog.write_byte(0x11, 0x42);
   EXPECT_EQ(chip.code(0x11), 0xFF);
 }
@@ -257,12 +211,12 @@ TEST_F(At89, TwelveVoltsOnAnyOtherPinIsDamage) {
   for (int p : {9, 30, 40, 1}) {
     sim::clear_events();
     insert("at89c52");
-    prog.vhh_pin(p, 1);
+    prog.vhh(p, 1);
     EXPECT_EQ(damage(), 1) << "pin " << p;
     EXPECT_NE(last().find("pin " + std::to_string(p) + " at 12.0 V"),
               std::string::npos)
         << last();
-    prog.vhh_pin(p, 0);
+    prog.vhh(p, 0);
   }
   sim::clear_events();
   insert("at89c52");  // 12 V on EA/VPP of a 12 V chip is its purpose
@@ -372,69 +326,56 @@ TEST_F(At89, LockBitsAsTheLockTableSays) {
 TEST_F(At89, SequencesTheDatasheetDoesNotAllow) {
   struct {
     const char *what;
-    void (*run)(programmer &p, sim::at89c5x &c);
+    void (*run)(at89_programming &p, sim::at89c5x &c);
     const char *report;
   } cases[] = {
       {"non-blank byte",
-       [](programmer &p, sim::at89c5x &c) {
+       [](at89_programming &p, sim::at89c5x &c) {
          c.set_code(0x40, 0xF0);
          p.write_byte(0x40, 0x00);
        },
        "needs a chip erase"},
       {"pulse while busy",
-       [](programmer &p, sim::at89c5x &) {
-         p.mode(WRITE_CODE);
-         p.address(0x40);
-         p.data(0x01);
-         p.pulse_us(100);
+       [](at89_programming &p, sim::at89c5x &) {
+         p.start_write(0x40, 0x01);
          p.address(0x41);
          p.pulse_us(100);
        },
        "write cycle runs"},
       {"pulse in a read mode",
-       [](programmer &p, sim::at89c5x &) {
+       [](at89_programming &p, sim::at89c5x &) {
          p.mode(READ_CODE);
          p.address(0x41);
          p.pulse_us(100);
        },
        "no write is selected"},
       {"data changed while PROG low",
-       [](programmer &p, sim::at89c5x &) {
-         p.mode(WRITE_CODE);
-         p.address(0x41);
-         p.data(0x01);
+       [](at89_programming &p, sim::at89c5x &) {
+         p.select_write(0x41, 0x01);
          p.pin(30, 0);
          p.data(0x02);
          p.pin(30, 1);
        },
        "changed while PROG"},
       {"VPP removed 2 us after PROG rose",
-       [](programmer &p, sim::at89c5x &) {
-         p.mode(WRITE_CODE);
-         p.address(0x41);
-         p.data(0x01);
-         p.pulse_us(100);
-         p.vhh_pin(31, 0);
+       [](at89_programming &p, sim::at89c5x &) {
+         p.start_write(0x41, 0x01);
+         p.vhh(31, 0);
        },
        "tGHSL"},
       {"PROG low 4 us after VPP came up",
-       [](programmer &p, sim::at89c5x &) {
-         p.vhh_pin(31, 0);
-         p.wait_us(50);
-         p.mode(WRITE_CODE);
-         p.address(0x41);
-         p.data(0x01);
-         p.vhh_pin(31, 1);
+       [](at89_programming &p, sim::at89c5x &) {
+         p.vhh(31, 0);
+         p.wait(50 * US);
+         p.select_write(0x41, 0x01);
+         p.vhh(31, 1);
          p.pulse_us(100);
        },
        "tSHGL"},
       {"power removed during the cycle",
-       [](programmer &p, sim::at89c5x &) {
-         p.mode(WRITE_CODE);
-         p.address(0x41);
-         p.data(0x01);
-         p.pulse_us(100);
-         p.wait_us(20);
+       [](at89_programming &p, sim::at89c5x &) {
+         p.start_write(0x41, 0x01);
+         p.wait(20 * US);
          p.power_off();
        },
        "power removed"},
@@ -443,7 +384,7 @@ TEST_F(At89, SequencesTheDatasheetDoesNotAllow) {
     sim::clear_events();
     insert("at89c52");
     c.run(prog, chip);
-    prog.wait_us(3000);
+    prog.wait(3000 * US);
     EXPECT_EQ(chip.code(0x41), 0xFF) << c.what;
     if (std::string(c.what) == "non-blank byte") {
       EXPECT_EQ(chip.code(0x40), 0xF0);
@@ -456,10 +397,7 @@ TEST_F(At89, SequencesTheDatasheetDoesNotAllow) {
 
 TEST_F(At89, DataPollingGivesTheComplementOfBit7) {
   insert("at89c52");
-  prog.mode(WRITE_CODE);
-  prog.address(0x50);
-  prog.data(0x35);
-  prog.pulse_us(100);
+  prog.start_write(0x50, 0x35);
   EXPECT_EQ(prog.read_byte(0x50), 0xB5);
   ASSERT_TRUE(prog.wait_ready());
   EXPECT_EQ(prog.read_byte(0x50), 0x35);
@@ -471,6 +409,46 @@ TEST_F(At89, StuckChipNeverGetsReady) {
   EXPECT_FALSE(prog.write_byte(0x10, 0x00, 100));
   EXPECT_FALSE(prog.wait_ready(50000));
   EXPECT_EQ(chip.code(0x10), 0xFF);
+}
+
+// The faults put in (ALL03_FAULT): RDY/BSY that never returns once a write
+// has begun, a flash byte that takes no write; a second call replaces the
+// first, and the faulty part stays faulty whatever is put in.
+TEST_F(At89, FaultsPutInAsTheyAreSet) {
+  const struct {
+    const char *what, *part;
+    bool busy_before;  // a busy fault put in first
+    bool never_ready;
+    long bad_cell;
+    unsigned address;
+    bool ready, written;
+  } cases[] = {
+      {"busy", "at89c52", false, true, -1, 0x10, false, false},
+      {"bad cell", "at89c52", false, false, 0x10, 0x10, true, false},
+      {"beside the bad cell", "at89c52", false, false, 0x10, 0x11, true, true},
+      {"bad cell above 8 K", "at89c55", false, false, 0x3FFF, 0x3FFF, true,
+       false},
+      {"busy, then none", "at89c52", true, false, -1, 0x10, true, true},
+      {"the faulty part", "at89c52-stuck", false, false, -1, 0x10, false,
+       false},
+  };
+  for (const auto &c : cases) {
+    insert(c.part);
+    sim::clear_events();
+    if (c.busy_before)
+      chip.set_faults(true, -1);
+    chip.set_faults(c.never_ready, c.bad_cell);
+    EXPECT_EQ(prog.write_byte(c.address, 0x00), c.ready) << c.what;
+    if (!c.ready) {
+      EXPECT_FALSE(prog.wait_ready(50000)) << c.what;
+      EXPECT_EQ(prog.read_pin(14), 0) << c.what;
+    }
+    EXPECT_EQ(chip.code(c.address), c.written ? 0x00 : 0xFF) << c.what;
+    if (c.ready) {
+      EXPECT_EQ(prog.read_byte(c.address), c.written ? 0x00 : 0xFF) << c.what;
+    }
+    EXPECT_EQ(protocol_errors(), 0) << c.what << ": " << last();
+  }
 }
 
 TEST_F(At89, MemoriesKeptInTheChipFile) {

@@ -14,6 +14,7 @@
 #include "sim/chip_file.h"
 #include "sim/clock.h"
 #include "sim/events.h"
+#include "tests/sim/card_registers.h"
 #include "tests/util/session.h"
 
 namespace {
@@ -30,103 +31,39 @@ enum {
 };
 const uint64_t US = 1000, MS = 1000000;
 
-// The card's registers written one at a time, pin by pin, and the
-// programming sequences of the datasheet made from them.
-struct bench {
-  sim::card card;
+// The parallel programming sequences of the datasheet, on the card, with
+// the chip in its socket.
+struct avr_programming : card_registers {
   sim::at90s8515 chip;
-  uint64_t t = 0;
-  uint64_t step = 1000;  // ns per port access
-  uint8_t ttl[5] = {}, vhh_en[5] = {}, vop_en[5] = {}, vcc_en0 = 0;
 
-  explicit bench(bool never_ready = false) {
+  explicit avr_programming(bool never_ready = false) {
     chip = sim::at90s8515(never_ready);
     card.plug(&chip);
     sim::clear_events();
   }
 
-  // Time is the test's own, or (clocked) the machine's clock, on which
-  // the waits are the delay loop's passes and each access a bus cycle.
-  bool clocked = false;
-  void wait(uint64_t ns) {
-    if (clocked) {
-      for (uint64_t i = 0; i < ns / sim::LOOP_UNIT_NS; i++)
-        sim::clock_loop_pass();
-      t = sim::clock_now_ns();
-    } else {
-      t += ns;
-    }
-    card.set_time(t);
-  }
-  void out(uint16_t port, int value) {
-    t = clocked ? sim::clock_bus_cycle() : t + step;
-    card.set_time(t);
-    card.out(port, (uint8_t)value);
-    if (clocked)
-      sim::clock_access_served();
-  }
-  void wr(int id, int value) {
-    out(0x2E0, id);
-    out(0x2E2, value);
-  }
-  int rd(int id) {
-    out(0x2E0, id);
-    t = clocked ? sim::clock_bus_cycle() : t + step;
-    card.set_time(t);
-    return card.in(0x2E2);
-  }
-
-  static int bank(int p) { return (p - 1) / 8; }
-  static void set(uint8_t &b, int p, bool on) {
-    uint8_t m = (uint8_t)(1 << ((p - 1) % 8));
-    b = on ? (uint8_t)(b | m) : (uint8_t)(b & ~m);
-  }
-  void pin(int p, bool level) {
-    set(ttl[bank(p)], p, level);
-    wr(0xE0 + bank(p), ttl[bank(p)]);
-  }
-  void vhh(int p, bool on) {
-    set(vhh_en[bank(p)], p, on);
-    wr(0xF0 + bank(p), vhh_en[bank(p)]);
-  }
-  void vop(int p, bool on) {
-    set(vop_en[bank(p)], p, on);
-    wr(0xE8 + bank(p), vop_en[bank(p)]);
-  }
-  void data(int byte) {
-    ttl[0] = (uint8_t)byte;
-    wr(0xE0, byte);
-  }
+  // DATA on PB0 to PB7: the logic outputs of pins 1 to 8.
+  void data(int byte) { logic_bank(0, byte); }
 
   // Vcc 5.0 V on pin 40; Vhh at 12.0 V and Vop at 6.9 V ready to switch.
   void power_on() {
-    wr(0xE7, 140);
-    wr(0xE6, 210);
-    wr(0xE5, 75);
+    wr(VCC_LEVEL, 140);
+    wr(VHH_LEVEL, 210);
+    wr(VOP_LEVEL, 75);
     pin(40, 1);
-    vcc_en0 |= 0x01;
-    wr(0xED, vcc_en0);
+    vcc(40, 1);
   }
-  void power_off() {
-    for (int i = 0; i < 5; i++) {
-      vhh_en[i] = vop_en[i] = 0;
-      wr(0xF0 + i, 0);
-      wr(0xE8 + i, 0);
-    }
-    vcc_en0 = 0;
-    wr(0xED, 0);
-    for (int i = 0; i < 5; i++) {
-      ttl[i] = 0;
-      wr(0xE0 + i, 0);
-    }
+  // 12 V on RESET, by way of a logic 1.
+  void reset_to_12v() {
+    pin(RESET, 1);
+    vhh(RESET, 1);
   }
-  // Supply, RESET and BS low, then 12 V on RESET (by way of a logic 1).
+  // Supply, RESET and BS low, then 12 V on RESET.
   void enter() {
     pin(WR, 1);
     pin(OE, 1);
     power_on();
-    pin(RESET, 1);
-    vhh(RESET, 1);
+    reset_to_12v();
   }
 
   void load(bool xa1, bool xa0, bool bs, int byte) {
@@ -147,7 +84,7 @@ struct bench {
     pin(BS, bs);
     pin(OE, 0);
     data(0xFF);
-    int v = rd(0xE0);
+    int v = rd(LOGIC);
     pin(OE, 1);
     return v;
   }
@@ -158,7 +95,7 @@ struct bench {
   }
   bool ready() {
     pin(RDY, 1);
-    return (rd(0xE1) & 0x04) != 0;
+    return (rd(LOGIC + 1) & 0x04) != 0;
   }
   bool wait_ready() {
     for (uint64_t until = t + 2 * MS; t < until;)
@@ -222,7 +159,7 @@ int damage() { return sim::event_count(sim::EV_DAMAGE); }
 // --- Entry into programming mode ---------------------------------------
 
 TEST(At90s8515Entry, SupplyThenResetAndBsLowThen12VEntersProgramming) {
-  bench b;
+  avr_programming b;
   b.enter();
   EXPECT_TRUE(b.chip.programming());
   EXPECT_EQ(b.read_signature(0), 0x1E);
@@ -233,7 +170,7 @@ TEST(At90s8515Entry, SupplyThenResetAndBsLowThen12VEntersProgramming) {
 }
 
 TEST(At90s8515Entry, ResetFallingFrom12VEndsProgrammingQuietly) {
-  bench b;
+  avr_programming b;
   b.enter();
   b.vhh(RESET, 0);
   EXPECT_FALSE(b.chip.programming());
@@ -243,14 +180,14 @@ TEST(At90s8515Entry, ResetFallingFrom12VEndsProgrammingQuietly) {
 
 struct entry_case {
   const char *name;
-  std::function<void(bench &)> sequence;
+  std::function<void(avr_programming &)> sequence;
 };
 void PrintTo(const entry_case &c, std::ostream *os) { *os << c.name; }
 
 class At90s8515BadEntry : public ::testing::TestWithParam<entry_case> {};
 
 TEST_P(At90s8515BadEntry, StaysOutOfProgrammingAndReports) {
-  bench b;
+  avr_programming b;
   GetParam().sequence(b);
   EXPECT_FALSE(b.chip.programming());
   EXPECT_GE(protocol_errors(), 1);
@@ -261,25 +198,23 @@ TEST_P(At90s8515BadEntry, StaysOutOfProgrammingAndReports) {
 INSTANTIATE_TEST_SUITE_P(
     Sequences, At90s8515BadEntry,
     ::testing::Values(entry_case{"NoVcc",
-                                 [](bench &b) {
-                                   b.wr(0xE6, 210);
-                                   b.pin(RESET, 1);
-                                   b.vhh(RESET, 1);
+                                 [](avr_programming &b) {
+                                   b.wr(b.VHH_LEVEL, 210);
+                                   b.reset_to_12v();
                                  }},
                       entry_case{"VccBelow4V5",
-                                 [](bench &b) {
+                                 [](avr_programming &b) {
                                    b.power_on();
-                                   b.wr(0xE7, 110);  // 3.8 V
-                                   b.pin(RESET, 1);
-                                   b.vhh(RESET, 1);
+                                   b.wr(b.VCC_LEVEL, 110);  // 3.8 V
+                                   b.reset_to_12v();
                                  }},
                       entry_case{"BsHigh",
-                                 [](bench &b) {
+                                 [](avr_programming &b) {
                                    b.pin(BS, 1);
                                    b.enter();
                                  }},
                       entry_case{"ResetAtLogicOneBeyondTheResetTimeOut",
-                                 [](bench &b) {
+                                 [](avr_programming &b) {
                                    b.power_on();
                                    b.pin(RESET, 1);
                                    b.wait(17 *
@@ -287,22 +222,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    b.vhh(RESET, 1);
                                  }},
                       entry_case{"BsActivityWithin100nsOf12V",
-                                 [](bench &b) {
+                                 [](avr_programming &b) {
                                    b.pin(WR, 1);
                                    b.pin(OE, 1);
                                    b.power_on();
                                    b.pin(RESET, 1);
-                                   b.step = 10;
+                                   b.access_ns = 10;
                                    b.vhh(RESET, 1);
                                    EXPECT_TRUE(b.chip.programming());
                                    b.pin(BS, 1);
                                  }},
                       entry_case{"ResetAbove12V5",
-                                 [](bench &b) {
+                                 [](avr_programming &b) {
                                    b.power_on();
-                                   b.wr(0xE6, 222);  // 12.7 V
-                                   b.pin(RESET, 1);
-                                   b.vhh(RESET, 1);
+                                   b.wr(b.VHH_LEVEL, 222);  // 12.7 V
+                                   b.reset_to_12v();
                                  }}),
     [](const ::testing::TestParamInfo<entry_case> &i) {
       return std::string(i.param.name);
@@ -311,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Loads, writes and reads --------------------------------------------
 
 TEST(At90s8515Write, FlashByteIsBusyForTWLRHThenReadsBack) {
-  bench b;
+  avr_programming b;
   b.enter();
   b.command(0x10);
   b.address(0x123);
@@ -330,7 +264,7 @@ TEST(At90s8515Write, FlashByteIsBusyForTWLRHThenReadsBack) {
 }
 
 TEST(At90s8515Write, HighByteGoesToTheOddByteOfTheWord) {
-  bench b;
+  avr_programming b;
   b.enter();
   b.write_flash(0xFFF, 1, 0x12);
   ASSERT_TRUE(b.wait_ready());
@@ -340,7 +274,7 @@ TEST(At90s8515Write, HighByteGoesToTheOddByteOfTheWord) {
 }
 
 TEST(At90s8515Write, LoadWhileBusyIsRefusedAndReported) {
-  bench b;
+  avr_programming b;
   b.enter();
   b.write_flash(0x010, 0, 0x5A);
   b.load(0, 0, 0, 0x20);  // a new low address while busy
@@ -356,15 +290,15 @@ TEST(At90s8515Write, LoadWhileBusyIsRefusedAndReported) {
 
 struct bits_case {
   const char *name;
-  std::function<void(bench &, int)> write;
-  std::function<int(bench &)> read;
+  std::function<void(avr_programming &, int)> write;
+  std::function<int(avr_programming &)> read;
 };
 void PrintTo(const bits_case &c, std::ostream *os) { *os << c.name; }
 
 class At90s8515OnlyClears : public ::testing::TestWithParam<bits_case> {};
 
 TEST_P(At90s8515OnlyClears, ASecondWriteCannotSetBits) {
-  bench b;
+  avr_programming b;
   b.enter();
   GetParam().write(b, 0x0F);
   ASSERT_TRUE(b.wait_ready());
@@ -377,18 +311,21 @@ TEST_P(At90s8515OnlyClears, ASecondWriteCannotSetBits) {
 INSTANTIATE_TEST_SUITE_P(
     Memories, At90s8515OnlyClears,
     ::testing::Values(
-        bits_case{"FlashLow", [](bench &b, int v) { b.write_flash(7, 0, v); },
-                  [](bench &b) { return b.read_flash(7, 0); }},
-        bits_case{"FlashHigh", [](bench &b, int v) { b.write_flash(7, 1, v); },
-                  [](bench &b) { return b.read_flash(7, 1); }},
-        bits_case{"Eeprom", [](bench &b, int v) { b.write_eeprom(0x1FF, v); },
-                  [](bench &b) { return b.read_eeprom(0x1FF); }}),
+        bits_case{"FlashLow",
+                  [](avr_programming &b, int v) { b.write_flash(7, 0, v); },
+                  [](avr_programming &b) { return b.read_flash(7, 0); }},
+        bits_case{"FlashHigh",
+                  [](avr_programming &b, int v) { b.write_flash(7, 1, v); },
+                  [](avr_programming &b) { return b.read_flash(7, 1); }},
+        bits_case{"Eeprom",
+                  [](avr_programming &b, int v) { b.write_eeprom(0x1FF, v); },
+                  [](avr_programming &b) { return b.read_eeprom(0x1FF); }}),
     [](const ::testing::TestParamInfo<bits_case> &i) {
       return std::string(i.param.name);
     });
 
 TEST(At90s8515Write, LockBitsOnlyProgramAndReadInTheirOwnPlaces) {
-  bench b;
+  avr_programming b;
   b.enter();
   EXPECT_EQ(b.read_fuse_lock(), 0xDF);  // factory: SPIEN programmed
   b.write_lock(0xFD);                   // lock bit 1
@@ -400,24 +337,23 @@ TEST(At90s8515Write, LockBitsOnlyProgramAndReadInTheirOwnPlaces) {
 }
 
 TEST(At90s8515Write, DataDrivenOnlyWhileOeIsLow) {
-  bench b;
+  avr_programming b;
   b.enter();
   b.command(0x08);
   b.load(0, 0, 0, 0);
   b.data(0xFF);
-  EXPECT_EQ(b.rd(0xE0), 0xFF);
+  EXPECT_EQ(b.rd(b.LOGIC), 0xFF);
   EXPECT_EQ(b.read(0), 0x1E);
-  EXPECT_EQ(b.rd(0xE0), 0xFF);
+  EXPECT_EQ(b.rd(b.LOGIC), 0xFF);
 }
 
 TEST(At90s8515Write, BsChangedWithWrInOneRegisterWriteIsRefused) {
-  bench b;
+  avr_programming b;
   b.enter();
   b.command(0x10);
   b.address(0);
   b.data_byte(1, 0x00);
-  b.ttl[1] = (uint8_t)((b.ttl[1] & ~0x20) & ~0x10);  // BS and WR low at once
-  b.wr(0xE1, b.ttl[1]);
+  b.logic_bank(1, b.logic[1] & ~0x30);  // BS and WR low at once
   b.pin(WR, 1);
   EXPECT_GE(protocol_errors(), 1);
   EXPECT_TRUE(b.ready());
@@ -425,34 +361,41 @@ TEST(At90s8515Write, BsChangedWithWrInOneRegisterWriteIsRefused) {
   EXPECT_EQ(b.mem().flash[1], 0xFF);
 }
 
-TEST(At90s8515Write, TooShortWrPulseWritesNothing) {
-  bench b;
-  b.enter();
-  b.command(0x10);
-  b.address(0);
-  b.data_byte(0, 0x00);
-  b.step = 10;  // WR low for two port accesses: 20 ns
-  b.wr_pulse();
-  b.step = 1000;
-  EXPECT_EQ(protocol_errors(), 1);
-  b.wait(MS);
-  EXPECT_EQ(b.mem().flash[0], 0xFF);
-}
-
-TEST(At90s8515Write, SupplyRemovedDuringAWriteLosesTheByte) {
-  bench b;
-  b.enter();
-  b.write_flash(0, 0, 0x00);
-  b.power_off();
-  EXPECT_EQ(protocol_errors(), 1);
-  b.wait(MS);
-  EXPECT_EQ(b.mem().flash[0], 0xFF);
+// A flash write spoiled is one report, and the byte is lost.
+TEST(At90s8515Write, ASpoiledWriteLosesTheByte) {
+  const struct {
+    const char *what;
+    void (*spoil)(avr_programming &b);
+  } cases[] = {
+      {"too short a WR pulse",
+       [](avr_programming &b) {
+         b.command(0x10);
+         b.address(0);
+         b.data_byte(0, 0x00);
+         b.access_ns = 10;  // WR low for two port accesses: 20 ns
+         b.wr_pulse();
+         b.access_ns = 1000;
+       }},
+      {"the supply removed during the write",
+       [](avr_programming &b) {
+         b.write_flash(0, 0, 0x00);
+         b.power_off();
+       }},
+  };
+  for (const auto &c : cases) {
+    avr_programming b;
+    b.enter();
+    c.spoil(b);
+    EXPECT_EQ(protocol_errors(), 1) << c.what;
+    b.wait(MS);
+    EXPECT_EQ(b.mem().flash[0], 0xFF) << c.what;
+  }
 }
 
 // --- Pulse-timed writes --------------------------------------------------
 
 TEST(At90s8515Pulse, FuseWriteNeedsTWLWH_PFBAndMayUnprogram) {
-  bench b;
+  avr_programming b;
   b.enter();
   b.write_fuses(0xDE, 990 * US);
   EXPECT_EQ(protocol_errors(), 1);
@@ -474,7 +417,7 @@ TEST(At90s8515Pulse, FuseWriteNeedsTWLWH_PFBAndMayUnprogram) {
 }
 
 TEST(At90s8515Pulse, ChipEraseNeedsTWLWH_CEAndKeepsTheFuses) {
-  bench b;
+  avr_programming b;
   b.mem().flash[100] = 0x00;
   b.mem().eeprom[5] = 0x12;
   b.mem().lock = 0xF9;
@@ -540,7 +483,7 @@ TEST(At90s8515Pulse, APulseTheHostStretchedIsAHostStall) {
   sim::clock_set_source(tick);
   for (const auto &c : cases) {
     sim::clock_start(false);
-    bench b;
+    avr_programming b;
     b.clocked = true;
     b.enter();
     b.command(c.erase ? 0x80 : 0x40);
@@ -583,7 +526,7 @@ class At90s8515Lock : public ::testing::TestWithParam<lock_case> {};
 
 TEST_P(At90s8515Lock, ProtectsAsTheLockModeSays) {
   const lock_case &c = GetParam();
-  bench b;
+  avr_programming b;
   b.mem().flash[2] = 0x34;
   b.mem().eeprom[1] = 0x56;
   b.enter();
@@ -628,7 +571,7 @@ class At90s8515Abuse : public ::testing::TestWithParam<abuse_case> {};
 
 TEST_P(At90s8515Abuse, SupplyOnAPinIsJudgedByPinAndLevel) {
   const abuse_case &c = GetParam();
-  bench b;
+  avr_programming b;
   b.enter();
   sim::clear_events();
   b.pin(c.pin, 1);
@@ -652,8 +595,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(At90s8515Abuse, TwelveVoltsOnAnUnpoweredChipsPinIsDamageToo) {
-  bench b;
-  b.wr(0xE6, 210);
+  avr_programming b;
+  b.wr(b.VHH_LEVEL, 210);
   b.pin(12, 1);
   b.vhh(12, 1);
   EXPECT_EQ(damage(), 1);
@@ -665,7 +608,7 @@ TEST(At90s8515Abuse, TwelveVoltsOnAnUnpoweredChipsPinIsDamageToo) {
 // --- The faulty chip -----------------------------------------------------
 
 TEST(At90s8515Stuck, NeverGetsReadyAndWritesNothing) {
-  bench b(true);
+  avr_programming b(true);
   b.enter();
   b.write_flash(0, 0, 0x00);
   EXPECT_FALSE(b.wait_ready());
@@ -675,6 +618,50 @@ TEST(At90s8515Stuck, NeverGetsReadyAndWritesNothing) {
   b.enter();  // ready again after a power cycle
   EXPECT_TRUE(b.ready());
   EXPECT_EQ(b.read_signature(0), 0x1E);
+}
+
+// The faults put in (ALL03_FAULT): RDY/BSY that never returns once a write
+// has begun, a byte of the 8 KB flash image that takes no write (and no
+// EEPROM byte); a second call replaces the first, and the faulty twin stays
+// faulty whatever is put in.
+TEST(At90s8515Stuck, FaultsPutInAsTheyAreSet) {
+  const struct {
+    const char *what;
+    bool stuck;        // the faulty twin
+    bool busy_before;  // a busy fault put in first
+    bool never_ready;
+    long bad_cell;
+    bool eeprom;  // else the flash
+    int at;       // the flash word (its high byte) or the EEPROM address
+    bool ready, written;
+  } cases[] = {
+      {"busy", false, false, true, -1, false, 7, false, false},
+      {"bad cell", false, false, false, 2 * 7 + 1, false, 7, true, false},
+      {"bad cell in the EEPROM's range", false, false, false, 7, true, 7, true,
+       true},
+      {"busy, then none", false, true, false, -1, false, 7, true, true},
+      {"the faulty twin", true, false, false, -1, false, 7, false, false},
+  };
+  for (const auto &c : cases) {
+    avr_programming b(c.stuck);
+    if (c.busy_before)
+      b.chip.set_faults(true, -1);
+    b.chip.set_faults(c.never_ready, c.bad_cell);
+    b.enter();
+    if (c.eeprom)
+      b.write_eeprom(c.at, 0x00);
+    else
+      b.write_flash(c.at, 1, 0x00);
+    EXPECT_EQ(b.wait_ready(), c.ready) << c.what;
+    int held = c.eeprom ? b.mem().eeprom[c.at] : b.mem().flash[2 * c.at + 1];
+    EXPECT_EQ(held, c.written ? 0x00 : 0xFF) << c.what;
+    if (c.ready) {
+      int read = c.eeprom ? b.read_eeprom(c.at) : b.read_flash(c.at, 1);
+      EXPECT_EQ(read, c.written ? 0x00 : 0xFF) << c.what;
+    }
+    b.power_off();
+    EXPECT_EQ(protocol_errors(), 0) << c.what << ": " << sim::last_event();
+  }
 }
 
 // --- Chip file -----------------------------------------------------------

@@ -48,13 +48,34 @@ void card_fault(int pin) {
   sim::report(sim::EV_CARD, "one source a pin", "pin %d: short", pin);
 }
 
-TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
+// The reports of a program going to a log file, on the test's clock.
+struct ReportLog : ::testing::Test {
+  void SetUp() override {
+    f = fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+  }
+  void TearDown() override {
+    sim::set_event_sink(nullptr);
+    sim::set_event_clock(nullptr);
+  }
+  void open(const char *program) {
+    sim::report_log_open(program, f);
+    sim::set_event_sink(sim::report_log_event);
+    sim::set_event_clock(now);
+  }
+  // The log once closed.
+  std::string close() {
+    sim::report_log_close();
+    fclose(f);
+    return read_file(path);
+  }
+
   std::string path = session::temp_dir() + "/log";
-  FILE *f = fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  sim::report_log_open("prog", f);
-  sim::set_event_sink(sim::report_log_event);
-  sim::set_event_clock(now);
+  FILE *f = nullptr;
+};
+
+TEST_F(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
+  open("prog");
   // A command of 2000 writes, 12 of them too long; the card reports twice.
   for (int i = 0; i < 2000; i++) {
     g_now = 1000000000ull + i * 1000000ull;
@@ -76,25 +97,16 @@ TEST(ReportLog, EachKindOfReportIsOneLineCountedAgainstItsOperations) {
   sim::operation_done("code byte write");
   g_now = 7000000000ull;
   long_pulse(200, 200);
-  sim::report_log_close();
-  fclose(f);
-  EXPECT_EQ(read_file(path).substr(log.size()),
+  EXPECT_EQ(close().substr(log.size()),
             "prog: virtual card: warning: at89c52: PROG low for 200 us "
             "(tGLGH: 1 of 1 code byte write, at 7.000000 s)\n");
-  sim::set_event_sink(nullptr);
-  sim::set_event_clock(nullptr);
 }
 
 // Reports of one wording in operations of different kinds are counted
 // each against its own kind: three lock bits written with one pulse too
 // long each are one line for each lock bit.
-TEST(ReportLog, OneWordingInOperationsOfTwoKindsIsCountedApart) {
-  std::string path = session::temp_dir() + "/log";
-  FILE *f = fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  sim::report_log_open("prog", f);
-  sim::set_event_sink(sim::report_log_event);
-  sim::set_event_clock(now);
+TEST_F(ReportLog, OneWordingInOperationsOfTwoKindsIsCountedApart) {
+  open("prog");
   const char *ops[] = {"lock bit 1 write", "lock bit 2 write",
                        "lock bit 3 write"};
   for (int i = 0; i < 3; i++) {
@@ -102,29 +114,20 @@ TEST(ReportLog, OneWordingInOperationsOfTwoKindsIsCountedApart) {
     sim::operation_done(ops[i]);
     long_pulse_in(ops[i], ops[i]);
   }
-  sim::report_log_close();
-  fclose(f);
-  EXPECT_EQ(read_file(path),
+  EXPECT_EQ(close(),
             "prog: virtual card: warning: at89c52: lock bit 1 write too long "
             "(tGLGH: 1 of 1 lock bit 1 write, at 1.000000 s)\n"
             "prog: virtual card: warning: at89c52: lock bit 2 write too long "
             "(tGLGH: 1 of 1 lock bit 2 write, at 2.000000 s)\n"
             "prog: virtual card: warning: at89c52: lock bit 3 write too long "
             "(tGLGH: 1 of 1 lock bit 3 write, at 3.000000 s)\n");
-  sim::set_event_sink(nullptr);
-  sim::set_event_clock(nullptr);
 }
 
 // A host stall's report reads as a paragraph: lines of up to 79 columns,
 // the later ones indented, the tally whole on the last; a warning stays one
 // line.
-TEST(ReportLog, AHostStallIsWrittenInLinesThatFitTheScreen) {
-  std::string path = session::temp_dir() + "/log";
-  FILE *f = fopen(path.c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  sim::report_log_open("mcsprog", f);
-  sim::set_event_sink(sim::report_log_event);
-  sim::set_event_clock(now);
+TEST_F(ReportLog, AHostStallIsWrittenInLinesThatFitTheScreen) {
+  open("mcsprog");
   g_now = 8458180000ull;
   for (int i = 0; i < 8160; i++)
     sim::operation_done("code byte write");
@@ -135,10 +138,8 @@ TEST(ReportLog, AHostStallIsWrittenInLinesThatFitTheScreen) {
               "110 us maximum of tGLGH: the host held the program up "
               "for 12 us of it, not the program's timing; written all "
               "the same");
-  sim::report_log_close();
-  fclose(f);
   EXPECT_EQ(
-      read_file(path),
+      close(),
       "mcsprog: virtual card: host stall: at89c52: code byte write with PROG "
       "low for\n"
       "  0.120 ms, beyond the 110 us maximum of tGLGH: the host held the "
@@ -149,8 +150,6 @@ TEST(ReportLog, AHostStallIsWrittenInLinesThatFitTheScreen) {
       "for 0.120 ms, beyond the 110 us maximum of tGLGH: the host held the "
       "program up for 12 us of it, not the program's timing; written all the "
       "same (tGLGH: 1 of 8160 code byte writes, at 8.458180 s)\n");
-  sim::set_event_sink(nullptr);
-  sim::set_event_clock(nullptr);
 }
 
 }  // namespace
