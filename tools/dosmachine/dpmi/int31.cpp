@@ -1,6 +1,10 @@
 // INT 31h from the client in protected mode: one table of the functions
-// this host serves. Any other ends the machine with a message naming it.
-#include "tools/dosmachine/dpmi.h"
+// this host serves, by the numbers the 32-bit build calls them with
+// (platform/dos32/dpmi.h). Any other ends the machine with a message
+// naming it.
+#include "platform/dos32/dpmi.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dpmi/dpmi.h"
 
 namespace dosm {
 
@@ -12,26 +16,21 @@ struct function {
 };
 
 const function kFunctions[] = {
-    {0x0000, fn_alloc_descriptors}, {0x0001, fn_free_descriptor},
-    {0x0007, fn_set_base},          {0x0008, fn_set_limit},
-    {0x0009, fn_set_rights},        {0x0100, fn_alloc_dos},
-    {0x0101, fn_free_dos},          {0x0200, fn_get_real_vector},
-    {0x0201, fn_set_real_vector},   {0x0300, fn_real_interrupt},
-    {0x0501, fn_alloc_memory},      {0x0502, fn_free_memory},
+    {DPMI_ALLOC_DESCRIPTORS, fn_alloc_descriptors},
+    {DPMI_FREE_DESCRIPTOR, fn_free_descriptor},
+    {DPMI_SET_BASE, fn_set_base},
+    {DPMI_SET_LIMIT, fn_set_limit},
+    {DPMI_SET_RIGHTS, fn_set_rights},
+    {DPMI_ALLOC_DOS, fn_alloc_dos},
+    {DPMI_FREE_DOS, fn_free_dos},
+    {DPMI_GET_REAL_VECTOR, fn_get_real_vector},
+    {DPMI_SET_REAL_VECTOR, fn_set_real_vector},
+    {DPMI_REAL_INT, fn_real_interrupt},
+    {DPMI_ALLOC_MEMORY, fn_alloc_memory},
+    {DPMI_FREE_MEMORY, fn_free_memory},
 };
 
 }  // namespace
-
-uint32_t reg32(machine &m, int reg) {
-  uint64_t v = 0;
-  uc_reg_read(m.uc, reg, &v);
-  return (uint32_t)v;
-}
-
-void set_reg32(machine &m, int reg, uint32_t value) {
-  uint64_t v = value;
-  uc_reg_write(m.uc, reg, &v);
-}
 
 void dpmi_ok(machine &m) { set_carry(m, false); }
 
