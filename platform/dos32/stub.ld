@@ -49,3 +49,6 @@ SECTIONS
 }
 
 ASSERT(SIZEOF(.stub) + 0x20 <= 0x10000, "the start-up's segment is full")
+/* The emulated DOS machine tells this build by the image right above the
+   start-up's stack (tools/dosmachine/board/loader.cpp). */
+ASSERT(stack_top == SIZEOF(.stub), "the image must lie above the stack")

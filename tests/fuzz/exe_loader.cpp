@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_input.h"
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/board/board.h"
 
 namespace {
 

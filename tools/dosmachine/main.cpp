@@ -4,17 +4,16 @@
 // (ALL03_CARD, ALL03_CHIP, ALL03_TRACE, ALL03_CLOCK, ...), but on the
 // virtual clock unless ALL03_CLOCK says otherwise. --map names the linker
 // map with loop_unit (beside the .EXE unless given), --delays a file for
-// the delay log (delay_log.cpp); DOSMACHINE_CPU=8086 or 286 shows the
-// program an older CPU than the 386 (cpu_model.cpp), and the DOSMACHINE_DISK*,
-// DOSMACHINE_FAIL, DOSMACHINE_END and DOSMACHINE_CALL_LOG variables make its
-// drive fail on purpose, end the machine at a call, and write its calls
-// down (dos_disk.cpp). The exit status is the program's; 125 when the machine
-// stopped it (an unknown service, a CPU fault, a break or critical-error
-// vector left pointing into the ended program, or a DPMI
-// client that kept what the host gave it); 2 when a file of the machine
-// failed; 3 when its input ended; a signal ends it as it ends the host
-// build (endings.cpp).
-#include <signal.h>
+// the delay log (product/delay_loop.cpp); DOSMACHINE_CPU=8086 or 286 shows
+// the program an older CPU than the 386 (board/cpu_model.cpp), and the
+// DOSMACHINE_DISK*, DOSMACHINE_FAIL, DOSMACHINE_END and DOSMACHINE_CALL_LOG
+// variables make its drive fail on purpose, end the machine at a call, and
+// write its calls down (drive/conditions.cpp). The exit status is the
+// program's; 125 when the machine stopped it (an unknown service, a CPU
+// fault, a break or critical-error vector left pointing into the ended
+// program, or a DPMI client that kept what the host gave it); 2 when a file
+// of the machine failed; 3 when its input ended; a signal ends it as it
+// ends the host build (product/endings.cpp).
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,18 +23,19 @@
 #include "pc/machine.h"
 #include "pc/machine_files.h"
 #include "pc/settings.h"
-#include "sim/clock.h"
-#include "tools/dosmachine/dos_files.h"
+#include "platform/dos/dos_services.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dpmi/dpmi.h"
+#include "tools/dosmachine/drive/drive.h"
+#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 
 namespace {
 
-const uint32_t MEMORY_SIZE = 0x110000;  // 1 MB and the HMA
-const uint16_t ROM_SEG = 0xF000;
-const uint16_t IRET_STUBS = 0xE000;  // vector n -> F000:E000 + n, an IRET
-const uint16_t CR0_SETUP = 0xF000;
-const uint8_t WATCHED_VECTORS[] = {0x23, 0x1B, 0x24};
+const uint8_t WATCHED_VECTORS[] = {DOS_BREAK_INT, BIOS_BREAK_INT,
+                                   DOS_CRITICAL_INT};
 
 void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
   (void)uc;
@@ -43,33 +43,12 @@ void on_interrupt(uc_engine *uc, uint32_t intno, void *data) {
   delay_end("int");
   if (dpmi_interrupt(m, intno))
     return;
-  if (intno == 0x21)
+  if (intno == DOS_INT)
     return int21(m);
-  if (intno == 0x1A)
+  if (intno == BIOS_TIME_INT)
     return int1a(m);
   fail(m, "interrupt or CPU exception %02Xh at %04X:%04X", intno,
        reg16(m, UC_X86_REG_CS), reg16(m, UC_X86_REG_IP));
-}
-
-uint32_t on_in(uc_engine *uc, uint32_t port, int size, void *data) {
-  (void)uc;
-  machine &m = *(machine *)data;
-  delay_end("port");
-  change_over(m);
-  if (size != 1)
-    fail(m, "IN of %d bytes from port %04x", size, port);
-  return pc::machine_in((uint16_t)port);
-}
-
-void on_out(uc_engine *uc, uint32_t port, int size, uint32_t value,
-            void *data) {
-  (void)uc;
-  machine &m = *(machine *)data;
-  delay_end("port");
-  change_over(m);
-  if (size != 1)
-    fail(m, "OUT of %d bytes to port %04x", size, port);
-  pc::machine_out((uint16_t)port, (uint8_t)value);
 }
 
 // The clock when ALL03_CLOCK names none: the virtual one wherever the map
@@ -111,115 +90,18 @@ int usage() {
   return 2;
 }
 
-void install_rom(machine &m) {
-  uint8_t iret[256];
-  memset(iret, 0xCF, sizeof iret);
-  uc_mem_write(m.uc, linear(ROM_SEG, IRET_STUBS), iret, sizeof iret);
-  for (int n = 0; n < 256; n++)
-    set_vector(m, (uint8_t)n, (uint32_t)ROM_SEG << 16 | (IRET_STUBS + n));
-}
-
-// The CPU is a 386 without a coprocessor: with MP, EM and TS set in CR0,
-// every x87 instruction, WAIT too, raises exception 7, which stops the
-// program. unicorn applies CR0's coprocessor bits only when an instruction
-// loads it, so a few run before the program.
-void remove_coprocessor(machine &m) {
-  static const uint8_t kSetCr0[] = {
-      0x0F, 0x20, 0xC0,        // mov eax, cr0
-      0x66, 0x83, 0xC8, 0x0E,  // or eax, MP | EM | TS
-      0x0F, 0x22, 0xC0,        // mov cr0, eax
-  };
-  uint32_t at = linear(ROM_SEG, CR0_SETUP);
-  uc_mem_write(m.uc, at, kSetCr0, sizeof kSetCr0);
-  set_reg16(m, UC_X86_REG_CS, ROM_SEG);
-  uc_emu_start(m.uc, at, at + sizeof kSetCr0, 0, 0);
-}
-
-bool start_cpu(machine &m) {
-  remove_coprocessor(m);
-  set_reg16(m, UC_X86_REG_DS, m.at.psp_seg);
-  set_reg16(m, UC_X86_REG_ES, m.at.psp_seg);
-  set_reg16(m, UC_X86_REG_SS, m.at.ss);
-  set_reg16(m, UC_X86_REG_SP, m.at.sp);
-  set_reg16(m, UC_X86_REG_CS, m.at.cs);
-  uint64_t flags = 0x0202;
-  uc_reg_write(m.uc, UC_X86_REG_EFLAGS, &flags);
+// The program runs with the machine's hooks on the CPU: the interrupts to
+// the services, the ports to the card, the delay loop to the clock.
+void run_program(machine &m) {
+  cpu_reset(m);
   uc_hook h;
   uc_hook_add(m.uc, &h, UC_HOOK_INTR, (void *)on_interrupt, &m, 1, 0);
-  uc_hook_add(m.uc, &h, UC_HOOK_INSN, (void *)on_in, &m, 1, 0, UC_X86_INS_IN);
-  uc_hook_add(m.uc, &h, UC_HOOK_INSN, (void *)on_out, &m, 1, 0, UC_X86_INS_OUT);
-  if (m.loop_unit)
-    uc_hook_add(m.uc, &m.loop_unit_hook, UC_HOOK_CODE, (void *)on_loop_unit, &m,
-                m.loop_unit, m.loop_unit);
-  cpu_model_install(m);
-  uc_err e = uc_emu_start(m.uc, linear(m.at.cs, m.at.ip), MEMORY_SIZE, 0, 0);
-  if (e != UC_ERR_OK && m.running) {
-    fail(m, "the CPU stopped at %04X:%04X: %s", reg16(m, UC_X86_REG_CS),
-         reg16(m, UC_X86_REG_IP), uc_strerror(e));
-  }
-  return true;
+  card_on_ports(m);
+  watch_loop_unit(m);
+  cpu_run(m);
 }
 
 }  // namespace
-
-// A pass of the program's delay loop takes the machine's clock one loop
-// pass: the emulated CPU keeps the host build's pace.
-void on_loop_unit(uc_engine *uc, uint64_t address, uint32_t size, void *data) {
-  (void)uc, (void)address, (void)size, (void)data;
-  loop_pass();
-}
-
-uint16_t reg16(machine &m, int reg) {
-  if (m.reflected)
-    return *reflected_reg(m, reg);
-  uint64_t v = 0;
-  uc_reg_read(m.uc, reg, &v);
-  return (uint16_t)v;
-}
-
-void set_reg16(machine &m, int reg, uint16_t value) {
-  if (m.reflected) {
-    *reflected_reg(m, reg) = value;
-    return;
-  }
-  uint64_t v = value;
-  uc_reg_write(m.uc, reg, &v);
-}
-
-void set_carry(machine &m, bool on) {
-  if (m.reflected) {
-    uint16_t *f = reflected_reg(m, UC_X86_REG_FLAGS);
-    *f = (uint16_t)(on ? *f | 1 : *f & ~1);
-    return;
-  }
-  uint64_t flags = 0;
-  uc_reg_read(m.uc, UC_X86_REG_EFLAGS, &flags);
-  flags = on ? (flags | 1) : (flags & ~(uint64_t)1);
-  uc_reg_write(m.uc, UC_X86_REG_EFLAGS, &flags);
-}
-
-std::string read_string(machine &m, uint16_t seg, uint16_t off) {
-  std::string s;
-  for (int i = 0; i < 128; i++) {
-    char c;
-    uc_mem_read(m.uc, linear(seg, (uint16_t)(off + i)), &c, 1);
-    if (!c)
-      break;
-    s += c;
-  }
-  return s;
-}
-
-uint32_t get_vector(machine &m, uint8_t n) {
-  uint16_t v[2];
-  uc_mem_read(m.uc, 4u * n, v, sizeof v);
-  return (uint32_t)v[1] << 16 | v[0];
-}
-
-void set_vector(machine &m, uint8_t n, uint32_t seg_off) {
-  uint16_t v[2] = {(uint16_t)seg_off, (uint16_t)(seg_off >> 16)};
-  uc_mem_write(m.uc, 4u * n, v, sizeof v);
-}
 
 void fail(machine &m, const char *fmt, ...) {
   va_list ap;
@@ -258,8 +140,7 @@ int run(int argc, char **argv) {
   unseen_names_start(m.program);
   std::string error;
   char text[512];
-  uint32_t offset;
-  bool have_map = find_loop_unit(map, &offset);
+  bool have_map = find_loop_unit(map);
   if (have_map)
     g_default_clock = "virtual";
   pc::settings settings;
@@ -283,15 +164,11 @@ int run(int argc, char **argv) {
     fprintf(stderr, "%s: dosmachine: no emulated CPU\n", m.program.c_str());
     return 2;
   }
-  install_rom(m);
+  rom_install(m);
   dpmi_install(m);
   if (!load_exe(m, exe, args, &error)) {
     fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
     return 2;
-  }
-  if (have_map) {
-    m.loop_unit = linear(m.at.cs, offset);
-    m.loop_unit_offset = offset;
   }
   // Before the machine's files are made: a write past a file-size limit
   // then fails and is said.
@@ -309,10 +186,10 @@ int run(int argc, char **argv) {
   uint32_t found[sizeof WATCHED_VECTORS];
   for (size_t v = 0; v < sizeof WATCHED_VECTORS; v++)
     found[v] = get_vector(m, WATCHED_VECTORS[v]);
-  m.dos_break = get_vector(m, 0x23);
+  m.dos_break = get_vector(m, DOS_BREAK_INT);
 
-  console_setup();
-  start_cpu(m);
+  console_setup(endings_look);
+  run_program(m);
   drive_settle();
   endings_check(m);
   console_restore();

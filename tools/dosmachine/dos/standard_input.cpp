@@ -11,7 +11,9 @@
 
 #include "pc/machine.h"
 #include "pc/terminal_keys.h"
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 

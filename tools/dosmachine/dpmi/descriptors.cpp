@@ -3,7 +3,8 @@
 // selectors of privilege level 3. Functions 0000h, 0001h and 0007h to 0009h.
 #include <string.h>
 
-#include "tools/dosmachine/dpmi.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dpmi/dpmi.h"
 
 namespace dosm {
 
@@ -46,16 +47,62 @@ void write_entry(machine &m, int i) {
   uc_mem_write(m.uc, LDT_BASE + 8u * i, e, sizeof e);
 }
 
-// The selector in BX, or an error for the client.
-int selector_arg(machine &m) {
-  int i = index_of(reg16(m, UC_X86_REG_BX));
-  if (i < 0)
-    dpmi_error(m, DPMI_ERR_INVALID_SELECTOR);
-  return i;
-}
-
 uint32_t pair(machine &m, int high, int low) {
   return (uint32_t)reg16(m, high) << 16 | reg16(m, low);
+}
+
+// A function on the descriptor that BX selects: change makes the change,
+// or gives the error (0 for none) and leaves the descriptor as it was;
+// the LDT entry is written anew.
+void change_selected(machine &m,
+                     uint16_t (*change)(machine &m, descriptor &d)) {
+  int i = index_of(reg16(m, UC_X86_REG_BX));
+  if (i < 0)
+    return dpmi_error(m, DPMI_ERR_INVALID_SELECTOR);
+  if (uint16_t error = change(m, g_ldt[i]))
+    return dpmi_error(m, error);
+  write_entry(m, i);
+  dpmi_ok(m);
+}
+
+uint16_t free_one(machine &, descriptor &d) {
+  d = descriptor{};
+  return 0;
+}
+
+uint16_t set_base(machine &m, descriptor &d) {
+  d.base = pair(m, UC_X86_REG_CX, UC_X86_REG_DX);
+  return 0;
+}
+
+// Limits beyond 1 MB are page-granular: their low 12 bits must be set.
+uint16_t set_limit(machine &m, descriptor &d) {
+  uint32_t limit = pair(m, UC_X86_REG_CX, UC_X86_REG_DX);
+  if (limit > BYTE_LIMIT_MAX && (limit & 0xFFF) != 0xFFF)
+    return DPMI_ERR_INVALID_VALUE;
+  d.limit = limit;
+  d.extra = (uint8_t)(limit > BYTE_LIMIT_MAX ? d.extra | EXTRA_GRANULAR
+                                             : d.extra & ~EXTRA_GRANULAR);
+  return 0;
+}
+
+// A code or data segment of the client's own level; code is readable and
+// not conforming.
+uint16_t set_rights(machine &m, descriptor &d) {
+  uint16_t cx = reg16(m, UC_X86_REG_CX);
+  uint8_t rights = (uint8_t)cx, extra = (uint8_t)(cx >> 8);
+  bool code = rights & RIGHTS_CODE;
+  bool valid = (rights & RIGHTS_SEGMENT) &&
+               (rights & RIGHTS_DPL3) == RIGHTS_DPL3 &&
+               !(extra & EXTRA_RESERVED);
+  if ((rights & RIGHTS_PRESENT) && code)
+    valid =
+        valid && (rights & RIGHTS_READABLE) && !(rights & RIGHTS_CONFORMING);
+  if (!valid || ((extra & EXTRA_GRANULAR) && (d.limit & 0xFFF) != 0xFFF))
+    return DPMI_ERR_INVALID_VALUE;
+  d.rights = rights;
+  d.extra = extra & EXTRA_BITS;
+  return 0;
 }
 
 }  // namespace
@@ -125,65 +172,10 @@ void fn_alloc_descriptors(machine &m) {
   dpmi_error(m, DPMI_ERR_NO_DESCRIPTORS);
 }
 
-void fn_free_descriptor(machine &m) {
-  int i = selector_arg(m);
-  if (i < 0)
-    return;
-  g_ldt[i] = descriptor{};
-  write_entry(m, i);
-  dpmi_ok(m);
-}
-
-void fn_set_base(machine &m) {
-  int i = selector_arg(m);
-  if (i < 0)
-    return;
-  g_ldt[i].base = pair(m, UC_X86_REG_CX, UC_X86_REG_DX);
-  write_entry(m, i);
-  dpmi_ok(m);
-}
-
-// Limits beyond 1 MB are page-granular: their low 12 bits must be set.
-void fn_set_limit(machine &m) {
-  int i = selector_arg(m);
-  if (i < 0)
-    return;
-  uint32_t limit = pair(m, UC_X86_REG_CX, UC_X86_REG_DX);
-  if (limit > BYTE_LIMIT_MAX && (limit & 0xFFF) != 0xFFF)
-    return dpmi_error(m, DPMI_ERR_INVALID_VALUE);
-  descriptor &d = g_ldt[i];
-  d.limit = limit;
-  d.extra = (uint8_t)(limit > BYTE_LIMIT_MAX ? d.extra | EXTRA_GRANULAR
-                                             : d.extra & ~EXTRA_GRANULAR);
-  write_entry(m, i);
-  dpmi_ok(m);
-}
-
-// A code or data segment of the client's own level; code is readable and
-// not conforming.
-void fn_set_rights(machine &m) {
-  int i = selector_arg(m);
-  if (i < 0)
-    return;
-  uint16_t cx = reg16(m, UC_X86_REG_CX);
-  uint8_t rights = (uint8_t)cx, extra = (uint8_t)(cx >> 8);
-  bool code = rights & RIGHTS_CODE;
-  bool valid = (rights & RIGHTS_SEGMENT) &&
-               (rights & RIGHTS_DPL3) == RIGHTS_DPL3 &&
-               !(extra & EXTRA_RESERVED);
-  if ((rights & RIGHTS_PRESENT) && code)
-    valid =
-        valid && (rights & RIGHTS_READABLE) && !(rights & RIGHTS_CONFORMING);
-  if (!valid)
-    return dpmi_error(m, DPMI_ERR_INVALID_VALUE);
-  descriptor &d = g_ldt[i];
-  if ((extra & EXTRA_GRANULAR) && (d.limit & 0xFFF) != 0xFFF)
-    return dpmi_error(m, DPMI_ERR_INVALID_VALUE);
-  d.rights = rights;
-  d.extra = extra & EXTRA_BITS;
-  write_entry(m, i);
-  dpmi_ok(m);
-}
+void fn_free_descriptor(machine &m) { change_selected(m, free_one); }
+void fn_set_base(machine &m) { change_selected(m, set_base); }
+void fn_set_limit(machine &m) { change_selected(m, set_limit); }
+void fn_set_rights(machine &m) { change_selected(m, set_rights); }
 
 bool client_linear(uint16_t selector, uint32_t offset, uint32_t size,
                    uint32_t *linear) {

@@ -4,51 +4,12 @@
 // leads to them, they serve the call with the registers of the call record
 // in place of the CPU's. An interrupt hooked by real-mode code would need
 // that code run, which this host does not do.
-#include <string.h>
-
-#include "tools/dosmachine/dpmi.h"
+#include "platform/dos/dos_services.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dpmi/dpmi.h"
 
 namespace dosm {
-
-namespace {
-
-// Word of the call record that stands for each register.
-struct record_word {
-  int reg, word;
-};
-const record_word kRecordWords[] = {
-    {UC_X86_REG_DI, 0},  {UC_X86_REG_SI, 2},     {UC_X86_REG_BP, 4},
-    {UC_X86_REG_BX, 8},  {UC_X86_REG_DX, 10},    {UC_X86_REG_CX, 12},
-    {UC_X86_REG_AX, 14}, {UC_X86_REG_FLAGS, 16}, {UC_X86_REG_EFLAGS, 16},
-    {UC_X86_REG_ES, 17}, {UC_X86_REG_DS, 18},    {UC_X86_REG_FS, 19},
-    {UC_X86_REG_GS, 20}, {UC_X86_REG_IP, 21},    {UC_X86_REG_CS, 22},
-    {UC_X86_REG_SP, 23}, {UC_X86_REG_SS, 24},
-};
-
-uint32_t g_machine_vectors[256];  // the ROM's handlers, as installed
-
-}  // namespace
-
-void remember_machine_vectors(machine &m) {
-  for (int n = 0; n < 256; n++)
-    g_machine_vectors[n] = get_vector(m, (uint8_t)n);
-}
-
-bool machine_handler(machine &m, uint8_t n) {
-  return get_vector(m, n) == g_machine_vectors[n];
-}
-
-void set_machine_vector(machine &m, uint8_t n) {
-  set_vector(m, n, g_machine_vectors[n]);
-}
-
-uint16_t *reflected_reg(machine &m, int reg) {
-  static uint16_t unused;
-  for (const record_word &w : kRecordWords)
-    if (w.reg == reg)
-      return &m.reflected[w.word];
-  return &unused;
-}
 
 void fn_get_real_vector(machine &m) {
   uint32_t v = get_vector(m, (uint8_t)reg16(m, UC_X86_REG_BX));
@@ -80,12 +41,14 @@ void fn_real_interrupt(machine &m) {
                      CALL_RECORD_WORDS * 2, &at))
     return dpmi_error(m, DPMI_ERR_INVALID_VALUE);
   uint32_t handler = get_vector(m, n);
-  if (handler != g_machine_vectors[n])
+  if (!machine_handler(m, n))
     return fail(m,
                 "INT 31h function 0300h: INT %02Xh leads to real-mode code "
                 "at %04X:%04X, which this host does not run",
                 n, handler >> 16, handler & 0xFFFF);
-  void (*service)(machine &) = n == 0x21 ? int21 : n == 0x1A ? int1a : nullptr;
+  void (*service)(machine &) = n == DOS_INT         ? int21
+                               : n == BIOS_TIME_INT ? int1a
+                                                    : nullptr;
   if (!service)
     return fail(m, "real-mode INT %02Xh is not provided", n);
   uint16_t record[CALL_RECORD_WORDS];

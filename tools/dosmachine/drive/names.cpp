@@ -4,14 +4,16 @@
 // case is found, and a name DOS makes is made upper case. A host entry
 // that is no 8.3 name is not seen. Of several entries that fold to one
 // DOS name (flash90.bin, FLASH90.BIN) the least in byte order is the one
-// DOS sees, bound to the name for the run (drive_store.cpp).
+// DOS sees, bound to the name for the run (store.cpp). And a file's DOS
+// attributes, which its host mode keeps.
 #include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "tools/dosmachine/dos_files.h"
+#include "platform/dos/dos_services.h"
+#include "tools/dosmachine/drive/drive.h"
 
 namespace dosm {
 
@@ -60,6 +62,32 @@ bool is_device(const std::string &name, name_kind *kind) {
   return false;
 }
 
+// DOS's attributes that a host file's mode keeps (as Samba keeps them):
+// read-only where its owner may not write it, hidden and system as the
+// other's and the group's execute bits.
+struct kept_attribute {
+  uint16_t attribute;
+  mode_t mode_bit;
+  bool when_clear;  // the attribute is set where the bit is clear
+};
+
+const kept_attribute kKeptAttributes[] = {
+    {DOS_ATTR_READ_ONLY, S_IWUSR, true},
+    {DOS_ATTR_HIDDEN, S_IXOTH, false},
+    {DOS_ATTR_SYSTEM, S_IXGRP, false},
+};
+
+// A file always has the archive bit.
+uint16_t mode_attributes(mode_t mode) {
+  if (S_ISDIR(mode))
+    return DOS_ATTR_DIRECTORY;
+  uint16_t a = DOS_ATTR_ARCHIVE;
+  for (const kept_attribute &k : kKeptAttributes)
+    if (((mode & k.mode_bit) != 0) != k.when_clear)
+      a |= k.attribute;
+  return a;
+}
+
 }  // namespace
 
 bool fold_dos_name(const std::string &raw, std::string *out) {
@@ -86,7 +114,7 @@ uint16_t parse_dos_name(const std::string &name, dos_name *out) {
   std::string rest = name;
   if (rest.size() >= 2 && rest[1] == ':') {
     if ((rest[0] | 0x20) != 'c')
-      return ERR_PATH;
+      return DOS_ERR_PATH;
     rest = rest.substr(2);
   }
   std::vector<std::string> parts;
@@ -99,12 +127,12 @@ uint16_t parse_dos_name(const std::string &name, dos_name *out) {
         rest.substr(at, end == std::string::npos ? end : end - at);
     if (part == "..") {
       if (parts.empty())
-        return ERR_PATH;
+        return DOS_ERR_PATH;
       parts.pop_back();
     } else if (part != ".") {
       std::string folded;
       if (!fold(part, &folded))
-        return ERR_PATH;
+        return DOS_ERR_PATH;
       parts.push_back(folded);
     }
     if (end == std::string::npos)
@@ -112,7 +140,7 @@ uint16_t parse_dos_name(const std::string &name, dos_name *out) {
     at = end + 1;
   }
   if (parts.empty())
-    return ERR_PATH;
+    return DOS_ERR_PATH;
   name_kind device;
   if (is_device(parts.back(), &device)) {
     out->kind = device;
@@ -125,7 +153,7 @@ uint16_t parse_dos_name(const std::string &name, dos_name *out) {
     struct stat st;
     if (entry.empty() || stat((dir + "/" + entry).c_str(), &st) != 0 ||
         !S_ISDIR(st.st_mode))
-      return ERR_PATH;
+      return DOS_ERR_PATH;
     dir += "/" + entry;
   }
   out->key = name_key(dir, parts.back());
@@ -133,27 +161,13 @@ uint16_t parse_dos_name(const std::string &name, dos_name *out) {
   return 0;
 }
 
-uint16_t mode_attributes(mode_t mode) {
-  if (S_ISDIR(mode))
-    return ATTR_DIRECTORY;
-  uint16_t a = ATTR_ARCHIVE;
-  if (!(mode & S_IWUSR))
-    a |= ATTR_READ_ONLY;
-  if (mode & S_IXOTH)
-    a |= ATTR_HIDDEN;
-  if (mode & S_IXGRP)
-    a |= ATTR_SYSTEM;
-  return a;
-}
-
 mode_t attributes_mode(mode_t mode, uint16_t attributes) {
-  mode = mode & 07777 & ~(mode_t)(S_IWUSR | S_IXOTH | S_IXGRP);
-  if (!(attributes & ATTR_READ_ONLY))
-    mode |= S_IWUSR;
-  if (attributes & ATTR_HIDDEN)
-    mode |= S_IXOTH;
-  if (attributes & ATTR_SYSTEM)
-    mode |= S_IXGRP;
+  mode &= 07777;
+  for (const kept_attribute &k : kKeptAttributes) {
+    mode &= ~k.mode_bit;
+    if (((attributes & k.attribute) != 0) != k.when_clear)
+      mode |= k.mode_bit;
+  }
   return mode;
 }
 

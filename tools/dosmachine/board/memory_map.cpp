@@ -15,7 +15,7 @@
 
 #include <set>
 
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/board/board.h"
 
 namespace dosm {
 

@@ -5,7 +5,10 @@
 // what is still given out when the client ends.
 #include <map>
 
-#include "tools/dosmachine/dpmi.h"
+#include "platform/dos/dos_services.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dpmi/dpmi.h"
 
 namespace dosm {
 
@@ -70,7 +73,7 @@ void fn_alloc_dos(machine &m) {
   uint16_t segment, largest;
   if (!dos_allocate(m, paragraphs, &segment, &largest)) {
     set_reg16(m, UC_X86_REG_BX, largest);
-    return dpmi_error(m, 8);  // DOS: not enough memory
+    return dpmi_error(m, DOS_ERR_NO_MEMORY);
   }
   uint16_t selector = ldt_new(m, (uint32_t)segment << 4, paragraphs * 16u - 1,
                               DATA_RIGHTS, 0, true);

@@ -1,10 +1,11 @@
 // The drive's files on the host: the one place where the machine changes
-// the host's folder for the DOS program. A DOS program changes its files
-// a call at a time (a save makes a file, writes it, renames the old one
-// aside, the new one into its place, deletes the old one), and a machine
-// that ended between two of those calls would leave the folder half
-// changed. So what the program changes stays the machine's own until the
-// change is over:
+// the host's folder for the DOS program (with host_content.cpp, which
+// makes, copies and links what each file holds). A DOS program changes
+// its files a call at a time (a save makes a file, writes it, renames the
+// old one aside, the new one into its place, deletes the old one), and a
+// machine that ended between two of those calls would leave the folder
+// half changed. So what the program changes stays the machine's own until
+// the change is over:
 // - a file it makes, or writes into, is an unnamed host file (O_TMPFILE,
 //   a copy of the host's file made at the first write, with its mode,
 //   owner and extended attributes), that DOS sees under its name;
@@ -32,44 +33,25 @@
 // same each run); the others are never seen, and a file the program puts
 // under the name takes the bound entry's spelling, so that a save replaces
 // the file DOS showed and no other.
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "tools/dosmachine/dos_files.h"
+#include "tools/dosmachine/drive/drive.h"
 
 namespace dosm {
 
 namespace {
 
 const mode_t NEW_FILE_MODE = 0644;
-const size_t COPY_PIECE = 65536;
-
-// What one DOS file holds: an unnamed file of the machine's (fd), or the
-// host's file where it lies (at).
-struct content {
-  int fd = -1;
-  std::string at;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  // Written on the host directly, for want of a way to keep it aside.
-  bool in_place = false;
-  ~content() {
-    if (fd >= 0)
-      close(fd);
-  }
-};
-using content_ptr = std::shared_ptr<content>;
 
 // A DOS name the program met: the host entry it is bound to, and while a
 // change is under way, what it holds for DOS when that is not the host's.
@@ -81,7 +63,6 @@ struct name_record {
 
 std::map<std::string, name_record> g_names;  // by name_key
 volatile sig_atomic_t g_unsettled;
-unsigned g_temp_count;
 
 }  // namespace
 
@@ -95,38 +76,6 @@ struct drive_file {
 namespace {
 
 std::vector<drive_file *> g_open;
-
-std::string proc_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
-
-std::string folder_of(const std::string &host) {
-  size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? "." : host.substr(0, slash);
-}
-
-std::string key_of(const std::string &dir, const std::string &name) {
-  return dir + "/" + name;
-}
-
-void note_inode(content &c) {
-  struct stat st;
-  if ((c.fd >= 0 ? fstat(c.fd, &st) : stat(c.at.c_str(), &st)) == 0) {
-    c.dev = st.st_dev;
-    c.ino = st.st_ino;
-  }
-}
-
-content_ptr host_content(const std::string &host) {
-  content_ptr c = std::make_shared<content>();
-  c->at = host;
-  note_inode(*c);
-  return c;
-}
-
-bool holds(const std::string &host, const content &c) {
-  struct stat st;
-  return lstat(host.c_str(), &st) == 0 && st.st_dev == c.dev &&
-         st.st_ino == c.ino;
-}
 
 // What DOS sees under a record: null for nothing.
 content_ptr view(name_record &r) {
@@ -153,62 +102,6 @@ name_record &record_for(const dos_name &n) {
 }
 
 void begin_change(void) { g_unsettled = 1; }
-
-// An unnamed file in the host folder dir, or -1.
-int unnamed_file(const std::string &dir, mode_t mode) {
-  return open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
-}
-
-// The extended attributes (ACLs among them) of from given to to.
-bool copy_attributes(int from, int to) {
-  ssize_t n = flistxattr(from, nullptr, 0);
-  if (n < 0)
-    return errno == ENOTSUP;
-  std::vector<char> names((size_t)n);
-  n = flistxattr(from, names.data(), names.size());
-  if (n < 0)
-    return false;
-  for (size_t at = 0; at < (size_t)n; at += strlen(&names[at]) + 1) {
-    const char *name = &names[at];
-    ssize_t size = fgetxattr(from, name, nullptr, 0);
-    if (size < 0)
-      return false;
-    std::vector<char> value((size_t)size);
-    size = fgetxattr(from, name, value.data(), value.size());
-    if (size < 0 || fsetxattr(to, name, value.data(), (size_t)size, 0) != 0)
-      return false;
-  }
-  return true;
-}
-
-// An unnamed copy of c, with its bytes when whole: -1 where it would not
-// be the same file to the host (other names, an owner or an attribute it
-// cannot have) or there is no room for it.
-int copy_of(const content &c, const std::string &dir, bool whole) {
-  int from = open(c.fd >= 0 ? proc_path(c.fd).c_str() : c.at.c_str(),
-                  O_RDONLY | O_CLOEXEC);
-  if (from < 0)
-    return -1;
-  struct stat st;
-  int to = -1;
-  if (fstat(from, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink <= 1)
-    to = unnamed_file(dir, 0600);
-  bool ok = to >= 0;
-  if (ok && (st.st_uid != geteuid() || st.st_gid != getegid()))
-    ok = fchown(to, st.st_uid, st.st_gid) == 0;
-  ok = ok && fchmod(to, st.st_mode & 07777) == 0 && copy_attributes(from, to);
-  std::vector<char> piece(COPY_PIECE);
-  for (ssize_t got;
-       ok && whole && (got = read(from, piece.data(), piece.size())) != 0;) {
-    ok = got > 0 && write(to, piece.data(), (size_t)got) == got;
-  }
-  close(from);
-  if (!ok && to >= 0) {
-    close(to);
-    to = -1;
-  }
-  return to;
-}
 
 // Every open file of c on its new descriptor, where it stood.
 void reopen_all(const content &c) {
@@ -261,32 +154,15 @@ drive_file *open_on(const content_ptr &c, int access) {
   return f;
 }
 
-const char kTempFormat[] = "/.dosmachine-%ld-%u";
-
-// A name of the machine's own in the folder dir, which DOS does not see.
-std::string temp_in(const std::string &dir) {
-  char tail[64];
-  snprintf(tail, sizeof tail, kTempFormat, (long)getpid(), g_temp_count++);
-  return dir + tail;
-}
-
-// Where the host can link c from.
-bool link_content(const content &c, const std::string &to) {
-  if (c.fd >= 0)
-    return linkat(AT_FDCWD, proc_path(c.fd).c_str(), AT_FDCWD, to.c_str(),
-                  AT_SYMLINK_FOLLOW) == 0;
-  return link(c.at.c_str(), to.c_str()) == 0;
-}
-
 }  // namespace
 
 std::string name_key(const std::string &dir, const std::string &name) {
-  return key_of(dir, name);
+  return dir + "/" + name;
 }
 
 name_kind drive_lookup(const std::string &dir, const std::string &name,
                        std::string *host) {
-  std::string key = key_of(dir, name);
+  std::string key = name_key(dir, name);
   auto it = g_names.find(key);
   if (it != g_names.end()) {
     *host = it->second.host;
@@ -439,24 +315,6 @@ bool drive_rename(const dos_name &from, const dos_name &to) {
   t.file = c;
   t.changed = true;
   return true;
-}
-
-void drive_recover(void) {
-  DIR *d = opendir(".");
-  if (!d)
-    return;
-  while (dirent *e = readdir(d)) {
-    long pid;
-    unsigned n;
-    char check[64];
-    if (sscanf(e->d_name, kTempFormat + 1, &pid, &n) != 2 || pid <= 0)
-      continue;
-    snprintf(check, sizeof check, kTempFormat + 1, pid, n);
-    if (strcmp(check, e->d_name) == 0 && kill((pid_t)pid, 0) != 0 &&
-        errno == ESRCH)
-      unlink(e->d_name);
-  }
-  closedir(d);
 }
 
 bool drive_unsettled(void) { return g_unsettled != 0; }

@@ -1,54 +1,25 @@
-// The emulated machine's disk as the DOS file services see it: drive C:,
-// whose root directory is the folder the machine runs in. Names as DOS
-// parses them (dos_names.cpp), the host's files behind them, through which
-// every change of the program's reaches the folder (drive_store.cpp), the
-// drive's conditions that tests put in on purpose (dos_disk.cpp), and the
-// critical-error handler that DOS calls when the drive fails
-// (critical_error.cpp).
-#ifndef TOOLS_DOSMACHINE_DOS_FILES_H
-#define TOOLS_DOSMACHINE_DOS_FILES_H
+// The emulated machine's disk: drive C:, whose root directory is the
+// folder the machine runs in. Names as DOS parses them (names.cpp), and
+// the host's names DOS does not see (unseen_names.cpp); the host's files
+// behind them, through which every change of the program's reaches the
+// folder (store.cpp, host_content.cpp); the drive's free space and
+// directory entries, and the conditions that tests put in on purpose
+// (conditions.cpp).
+#ifndef TOOLS_DOSMACHINE_DRIVE_DRIVE_H
+#define TOOLS_DOSMACHINE_DRIVE_DRIVE_H
 
 #include <stdint.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/machine.h"
 
 namespace dosm {
 
-// DOS error codes.
-enum {
-  ERR_FUNCTION = 0x01,
-  ERR_NOT_FOUND = 0x02,
-  ERR_PATH = 0x03,
-  ERR_TOO_MANY = 0x04,
-  ERR_DENIED = 0x05,
-  ERR_HANDLE = 0x06,
-  ERR_ACCESS_CODE = 0x0C,
-  ERR_EXISTS = 0x50,
-  ERR_FAILED = 0x53,  // a critical error answered with Fail
-};
-
-// File attributes (43h).
-enum {
-  ATTR_READ_ONLY = 0x01,
-  ATTR_HIDDEN = 0x02,
-  ATTR_SYSTEM = 0x04,
-  ATTR_VOLUME = 0x08,
-  ATTR_DIRECTORY = 0x10,
-  ATTR_ARCHIVE = 0x20,
-};
-
 const uint8_t DRIVE_C = 2;  // drive numbers from 0 = A:
-
-// A call's end: carry clear and AX, or carry set and the error in AX.
-void dos_ok(machine &m, uint16_t ax);
-void dos_error(machine &m, uint16_t code);
-
-// The file services (dos_files.cpp): false for a service that is none.
-bool file_service(machine &m, uint8_t service);
 
 // What a DOS name names.
 enum name_kind {
@@ -75,31 +46,21 @@ struct dos_name {
 // the device. 0, or the DOS error: 03h for another drive, a directory that
 // is not there, a wildcard or a character no DOS name holds.
 uint16_t parse_dos_name(const std::string &name, dos_name *out);
-// One name of a path as DOS's parsing keeps it (upper case, cut to 8.3),
-// or false for one that DOS refuses.
-bool fold_dos_name(const std::string &raw, std::string *out);
 
-// A name DOS looked for in the host folder dir and did not find: where an
-// entry there that is no 8.3 name folds to it, the machine says so on
-// standard error, once for each entry (unseen_names.cpp); under the
-// program's name, given at start.
+// The entries of the host folder that are no 8.3 name and fold to a name
+// DOS looked for in vain are said on standard error, once for each entry
+// (unseen_names.cpp); under the program's name, given at start.
 void unseen_names_start(const std::string &program);
-void note_unseen_name(const std::string &dir, const std::string &name);
-
-// The entry of the host folder dir that the DOS name name (upper case)
-// finds: of those that fold to it, the least in byte order; "" for none.
-std::string host_entry(const std::string &dir, const std::string &name);
 
 // DOS's attributes of a file: read-only where its owner may not write it;
 // hidden and system kept as the other's and the group's execute bits (as
 // Samba keeps them); the archive bit always set. A host file's mode with
 // the attributes given.
-uint16_t mode_attributes(mode_t mode);
 mode_t attributes_mode(mode_t mode, uint16_t attributes);
 uint16_t dos_attributes(const dos_name &n);
 bool set_dos_attributes(const dos_name &n, uint16_t attributes);
 
-// The host's files behind the drive (drive_store.cpp): every change the
+// The host's files behind the drive (store.cpp): every change the
 // program makes to them goes through here, and stays the machine's own
 // (unnamed host files, names not yet removed) until the change is over;
 // then the folder takes it all at once, each name in one link or rename.
@@ -107,11 +68,6 @@ bool set_dos_attributes(const dos_name &n, uint16_t attributes);
 // call on the drive, a port access, its end. The host entry a DOS name is
 // bound to stays its own for the run.
 struct drive_file;
-// What the DOS name (upper case) in the host folder dir names; *host its
-// host path (the bound entry, or the DOS name).
-name_kind drive_lookup(const std::string &dir, const std::string &name,
-                       std::string *host);
-std::string name_key(const std::string &dir, const std::string &name);
 // A file of n opened (access O_RDONLY, O_WRONLY, O_RDWR), or made new or
 // cut to nothing for reading and writing; null and errno when it cannot be.
 drive_file *drive_open(const dos_name &n, int access);
@@ -129,44 +85,24 @@ bool drive_chmod(const dos_name &n, mode_t mode);
 bool drive_remove(const dos_name &n);
 bool drive_rename(const dos_name &from, const dos_name &to);
 // At start: what a machine killed while it put a change in place left in
-// the root (a link of a new file under a name of its own) is removed.
+// the root (a link of a new file under a name of its own) is removed
+// (host_content.cpp).
 void drive_recover(void);
 // A change of the program's is under way: the folder does not hold it yet.
 bool drive_unsettled(void);
 // The change is over: the folder takes it.
 void drive_settle(void);
 
-// Where on the disk an access falls, as INT 24h is told (AH bits 1-2).
-enum disk_area {
-  AREA_SYSTEM = 0,
-  AREA_FAT = 1,
-  AREA_DIRECTORY = 2,
-  AREA_DATA = 3
-};
-
-// The drive's conditions from the machine's environment (dos_disk.cpp):
+// The drive's conditions from the machine's environment (conditions.cpp):
 // DOSMACHINE_DISK (write-protected, not-ready), DOSMACHINE_DISK_FREE
 // (bytes free), DOSMACHINE_DIR_FREE (directory entries free),
 // DOSMACHINE_FAIL (DOS calls that fail on purpose), DOSMACHINE_END (the
 // machine ended after a call) and DOSMACHINE_CALL_LOG (the calls written
 // down). False, with a message, for a value not understood.
 bool disk_from_env(std::string *error);
-
-// How a DOS call that touches the disk goes on.
-enum access_answer {
-  ACCESS_GO,       // the drive serves it
-  ACCESS_FAILED,   // a critical error answered Fail: error 53h
-  ACCESS_IGNORED,  // answered Ignore: the call reports done without doing
-  ACCESS_STOPPED,  // answered Abort (the program ends), or input ran out
-};
-// Before a call reads or writes the drive: a drive made write-protected or
-// not ready raises INT 24h as DOS does, Retry tries again.
-access_answer disk_access(machine &m, disk_area area, bool write);
-// A write that the host's drive refused where the free space had room for
-// it (a file-size limit): a write fault, INT 24h code 0Ah, as a failing
-// drive gives one. retry(arg) tries the write again on Retry and says
-// whether it still fails.
-access_answer disk_write_fault(machine &m, bool (*retry)(void *), void *arg);
+// A drive made write-protected or not ready: true, and the error that an
+// access meets (INT 24h's code in DI), when it refuses one.
+bool disk_refuses(bool write, uint8_t *code);
 
 // What DOSMACHINE_FAIL puts into a DOS call on the disk, about to be
 // served: an error it fails with (0: none), or a short count for a write.
@@ -196,13 +132,54 @@ bool disk_resize(uint64_t size, uint64_t new_size);
 bool disk_take_entry(void);
 void disk_give_entry(void);
 
-// The critical-error handler of the program (INT 24h), or DOS's own
-// question on the console when the program has none: AH, AL and DI as
-// DOS gives them; the action it answers (0 Ignore, 1 Retry, 2 Abort,
-// 3 Fail), or -1 when the machine stopped.
-int critical_error(machine &m, uint8_t ah, uint8_t al, uint8_t code);
-// Abort: the program ended as DOS ends it after a critical error.
-void abort_program(machine &m);
+// Between the drive's own files.
+//
+// One name of a path as DOS's parsing keeps it (upper case, cut to 8.3),
+// or false for one that DOS refuses (names.cpp).
+bool fold_dos_name(const std::string &raw, std::string *out);
+// The entry of the host folder dir that the DOS name name (upper case)
+// finds: of those that fold to it, the least in byte order; "" for none,
+// and the entries that are no 8.3 name noted (unseen_names.cpp).
+std::string host_entry(const std::string &dir, const std::string &name);
+void note_unseen_name(const std::string &dir, const std::string &name);
+// What the DOS name (upper case) in the host folder dir names; *host its
+// host path (the bound entry, or the DOS name); the key it is kept by
+// (store.cpp).
+name_kind drive_lookup(const std::string &dir, const std::string &name,
+                       std::string *host);
+std::string name_key(const std::string &dir, const std::string &name);
+
+// What one DOS file holds (host_content.cpp): an unnamed file of the
+// machine's (fd), or the host's file where it lies (at).
+struct content {
+  int fd = -1;
+  std::string at;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  // Written on the host directly, for want of a way to keep it aside.
+  bool in_place = false;
+  ~content();
+};
+using content_ptr = std::shared_ptr<content>;
+// The host's file at host; whether host holds c now; c's device and inode
+// noted after its file changed.
+content_ptr host_content(const std::string &host);
+bool holds(const std::string &host, const content &c);
+void note_inode(content &c);
+// The path that opens a descriptor anew, with an access of its own; the
+// folder a host path lies in.
+std::string proc_path(int fd);
+std::string folder_of(const std::string &host);
+// An unnamed file in the host folder dir, or -1.
+int unnamed_file(const std::string &dir, mode_t mode);
+// An unnamed copy of c, with its bytes when whole: -1 where it would not
+// be the same file to the host (other names, an owner or an attribute it
+// cannot have) or there is no room for it.
+int copy_of(const content &c, const std::string &dir, bool whole);
+// c linked under the name to; a name of the machine's own in the folder
+// dir, which DOS does not see and drive_recover knows.
+bool link_content(const content &c, const std::string &to);
+std::string temp_in(const std::string &dir);
 
 }  // namespace dosm
 

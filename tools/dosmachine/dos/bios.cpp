@@ -1,14 +1,16 @@
 // BIOS INT 1Ah service 00h: the time-of-day count in CX:DX, AL = 0 (the
 // midnight flag, never set here).
 #include "sim/clock.h"
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 
 void int1a(machine &m) {
   change_over(m);
   uint16_t ax = reg16(m, UC_X86_REG_AX);
-  if (ax >> 8 != 0x00) {
+  if (ax >> 8 != BIOS_TIME_GET_TICKS) {
     fail(m, "INT 1Ah service %02Xh is not provided", ax >> 8);
     return;
   }

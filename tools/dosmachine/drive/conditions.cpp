@@ -29,9 +29,9 @@
 //                                    the order they are counted: its
 //                                    number, the service, and what it gave
 //                                    back ("ok 1000", "error 53")
-// A critical error goes to the program's INT 24h handler as DOS calls it:
-// AH the kind (bit 0 a write, bits 1-2 the area, bits 3-5 Fail, Retry and
-// Ignore allowed), AL the drive, DI the error code.
+// Here too the drive's free space and directory entries, counted or the
+// host's. The critical errors that the conditions make are raised as DOS
+// raises them (dos/critical_error.cpp).
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -44,20 +44,14 @@
 #include <map>
 #include <vector>
 
-#include "tools/dosmachine/dos_files.h"
+#include "platform/dos/dos_services.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/drive/drive.h"
 
 namespace dosm {
 
 namespace {
 
-// INT 24h DI codes.
-const uint8_t WRITE_PROTECTED = 0x00, NOT_READY = 0x02, WRITE_FAULT = 0x0A;
-const uint8_t AH_WRITE = 0x01, AH_FAIL = 0x08, AH_RETRY = 0x10,
-              AH_IGNORE = 0x20;
-const int ACTION_IGNORE = 0, ACTION_RETRY = 1, ACTION_ABORT = 2,
-          ACTION_FAIL = 3;
-// Retry is answered again and again only by a program that hangs on DOS.
-const int RETRY_LIMIT = 100;
 // The drive the counted free space makes: a 1.44 MB floppy's clusters.
 const uint32_t FLOPPY_CLUSTERS = 2847;
 const uint32_t COUNTED_CLUSTER = 512;
@@ -109,7 +103,7 @@ std::vector<std::string> split(const std::string &text, char sep) {
 }
 
 bool parse_fault(const std::string &text, planned_failure *f) {
-  long code = ERR_FAILED;
+  long code = DOS_ERR_FAILED;
   f->kind = FAULT_ERROR;
   if (text == "short")
     f->kind = FAULT_SHORT;
@@ -124,7 +118,7 @@ bool parse_fault(const std::string &text, planned_failure *f) {
 bool parse_failures(const char *text, std::string *error) {
   for (const std::string &item : split(text, ',')) {
     std::vector<std::string> fields = split(item, ':');
-    planned_failure f = {ANY_SERVICE, 0, FAULT_ERROR, ERR_FAILED};
+    planned_failure f = {ANY_SERVICE, 0, FAULT_ERROR, DOS_ERR_FAILED};
     long service = ANY_SERVICE;
     bool ok = fields.size() == 2 || fields.size() == 3;
     if (ok && fields[0] != "*")
@@ -218,58 +212,12 @@ bool disk_from_env(std::string *error) {
   return true;
 }
 
-namespace {
-
-// INT 24h for an error of the drive, asked again while the answer is Retry
-// and retry says the error is still there.
-access_answer raise_critical(machine &m, disk_area area, bool write,
-                             uint8_t code, bool (*retry)(void *), void *arg) {
-  for (int tries = 0;; tries++) {
-    if (tries == RETRY_LIMIT) {
-      fail(m, "the program answered a disk error with Retry %d times",
-           RETRY_LIMIT);
-      return ACCESS_STOPPED;
-    }
-    // DOS offers Ignore only where the data of a file is read or written.
-    uint8_t allowed = AH_FAIL | AH_RETRY | (area == AREA_DATA ? AH_IGNORE : 0);
-    uint8_t ah = (uint8_t)(allowed | area << 1 | (write ? AH_WRITE : 0));
-    int action = critical_error(m, ah, DRIVE_C, code);
-    // What is not allowed is turned into Fail, as DOS turns it.
-    if (action == ACTION_IGNORE && !(allowed & AH_IGNORE))
-      action = ACTION_FAIL;
-    switch (action) {
-      case ACTION_RETRY:
-        if (retry(arg))
-          continue;
-        return ACCESS_GO;
-      case ACTION_IGNORE:
-        return ACCESS_IGNORED;
-      case ACTION_FAIL:
-        return ACCESS_FAILED;
-      case ACTION_ABORT:
-        abort_program(m);
-        return ACCESS_STOPPED;
-      default:
-        return ACCESS_STOPPED;
-    }
-  }
-}
-
-// The drive made to fail stays so.
-bool still_failing(void *) { return true; }
-
-}  // namespace
-
-access_answer disk_access(machine &m, disk_area area, bool write) {
+bool disk_refuses(bool write, uint8_t *code) {
   if (!g_disk.not_ready && !(write && g_disk.write_protected))
-    return ACCESS_GO;
-  return raise_critical(m, area, write,
-                        g_disk.not_ready ? NOT_READY : WRITE_PROTECTED,
-                        still_failing, nullptr);
-}
-
-access_answer disk_write_fault(machine &m, bool (*retry)(void *), void *arg) {
-  return raise_critical(m, AREA_DATA, true, WRITE_FAULT, retry, arg);
+    return false;
+  *code =
+      g_disk.not_ready ? DOS_CRITICAL_NOT_READY : DOS_CRITICAL_WRITE_PROTECTED;
+  return true;
 }
 
 planned_fault disk_call_begins(uint8_t service) {
@@ -283,7 +231,7 @@ planned_fault disk_call_begins(uint8_t service) {
     if (f.kind == FAULT_FULL)
       g_disk.full = true;
     else if (f.kind == FAULT_SHORT)
-      out.short_count = service == 0x40;
+      out.short_count = service == DOS_WRITE;
     else
       out.error = f.error;
   }

@@ -1,18 +1,12 @@
 // DOS INT 21h, the services the programs use: console input without echo
 // (07h, 08h), the interrupt vectors (25h, 35h), the version (30h), the
-// end with a status (4Ch), the file services (dos_files.cpp); and a
-// '$'-ended text (09h), with which the start-ups refuse a CPU older than a
-// 386.
-#include <errno.h>
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <vector>
-
+// end with a status (4Ch), memory blocks (memory_blocks.cpp), the file
+// services (file_services.cpp); and a '$'-ended text (09h), with which the
+// start-ups refuse a CPU older than a 386.
 #include "pc/machine.h"
-#include "tools/dosmachine/dos_files.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 
@@ -23,7 +17,7 @@ namespace {
 // DOS's own handler ends the program.
 void ctrl_c(machine &m) {
   console_write("^C\r\n", 4);
-  uint32_t v = get_vector(m, 0x23);
+  uint32_t v = get_vector(m, DOS_BREAK_INT);
   if (v == m.dos_break) {
     m.status = 0;
     m.running = false;
@@ -52,7 +46,7 @@ void key_input(machine &m, bool check_break) {
     return fail(m,
                 "service %02Xh waits for a key past the end of standard "
                 "input (a file, or NUL), which DOS never gives",
-                check_break ? 0x08 : 0x07);
+                check_break ? DOS_KEY_NO_ECHO_CHECKED : DOS_KEY_NO_ECHO);
   if (c < 0)
     return input_ended(m);
   if (check_break && c == 3) {
@@ -88,30 +82,30 @@ void int21(machine &m) {
     return;
   change_over(m);
   switch (ax >> 8) {
-    case 0x07:
+    case DOS_KEY_NO_ECHO:
       return key_input(m, false);
-    case 0x08:
+    case DOS_KEY_NO_ECHO_CHECKED:
       return key_input(m, true);
-    case 0x09:
+    case DOS_PRINT_STRING:
       return print_string(m);
-    case 0x25:
+    case DOS_SET_VECTOR:
       return set_vector(
           m, (uint8_t)ax,
           (uint32_t)reg16(m, UC_X86_REG_DS) << 16 | reg16(m, UC_X86_REG_DX));
-    case 0x30:
+    case DOS_GET_VERSION:
       set_reg16(m, UC_X86_REG_BX, 0);
       set_reg16(m, UC_X86_REG_CX, 0);
       return set_reg16(m, UC_X86_REG_AX, 0x0005);  // DOS 5.0
-    case 0x35: {
+    case DOS_GET_VECTOR: {
       uint32_t v = get_vector(m, (uint8_t)ax);
       set_reg16(m, UC_X86_REG_ES, (uint16_t)(v >> 16));
       return set_reg16(m, UC_X86_REG_BX, (uint16_t)v);
     }
-    case 0x48:
-    case 0x49:
-    case 0x4A:
+    case DOS_ALLOCATE:
+    case DOS_FREE_MEMORY:
+    case DOS_RESIZE:
       return dos_memory(m);
-    case 0x4C:
+    case DOS_EXIT:
       m.status = ax & 0xFF;
       m.running = false;
       uc_emu_stop(m.uc);

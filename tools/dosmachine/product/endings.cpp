@@ -15,7 +15,7 @@
 // that is no DOS call on the drive, where the folder takes the change, and
 // the machine ends there. A fault of the machine, and SIGKILL, end it
 // where it is: the folder then holds what it held at the end of the last
-// change (drive_store.cpp).
+// change (drive/store.cpp).
 //
 // A stop (Ctrl-Z, SIGTTIN, SIGTTOU) gives the terminal back while the
 // machine is stopped and takes key mode again when it goes on. Unlike the
@@ -29,7 +29,10 @@
 #include <unistd.h>
 
 #include "pc/machine.h"
-#include "tools/dosmachine/dos_files.h"
+#include "platform/dos/dos_services.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/drive/drive.h"
+#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 
@@ -44,7 +47,7 @@ const int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 const struct {
   int signal;
   uint8_t vector;
-} kBreaks[] = {{SIGINT, 0x23}, {SIGQUIT, 0x1B}};
+} kBreaks[] = {{SIGINT, DOS_BREAK_INT}, {SIGQUIT, BIOS_BREAK_INT}};
 
 machine *g_machine;
 struct sigaction g_found_end[sizeof kEndSignals / sizeof kEndSignals[0]];

@@ -6,14 +6,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
 
 namespace dosm {
 
 namespace {
-
-const uint16_t MEMORY_TOP = 0xA000;  // 640 KB
-enum { ERR_NO_MEMORY = 8, ERR_BAD_BLOCK = 9 };
 
 struct block {
   uint16_t segment, paragraphs;
@@ -91,28 +89,24 @@ void dos_memory(machine &m) {
   start(m);
   uint16_t ah = reg16(m, UC_X86_REG_AX) >> 8;
   uint16_t bx = reg16(m, UC_X86_REG_BX), es = reg16(m, UC_X86_REG_ES);
-  auto fail_with = [&m](uint16_t code) {
-    set_reg16(m, UC_X86_REG_AX, code);
-    set_carry(m, true);
-  };
-  if (ah == 0x48) {
+  if (ah == DOS_ALLOCATE) {
     uint16_t segment, largest;
     if (!dos_allocate(m, bx, &segment, &largest)) {
       set_reg16(m, UC_X86_REG_BX, largest);
-      return fail_with(ERR_NO_MEMORY);
+      return dos_error(m, DOS_ERR_NO_MEMORY);
     }
     set_reg16(m, UC_X86_REG_AX, segment);
-  } else if (ah == 0x49) {
+  } else if (ah == DOS_FREE_MEMORY) {
     if (!dos_free(m, es))
-      return fail_with(ERR_BAD_BLOCK);
+      return dos_error(m, DOS_ERR_BAD_BLOCK);
   } else {
     auto b = find(es);
     if (b == g_blocks.end())
-      return fail_with(ERR_BAD_BLOCK);
+      return dos_error(m, DOS_ERR_BAD_BLOCK);
     uint16_t room = room_at((size_t)(b - g_blocks.begin()));
     if (bx > room) {
       set_reg16(m, UC_X86_REG_BX, room);
-      return fail_with(ERR_NO_MEMORY);
+      return dos_error(m, DOS_ERR_NO_MEMORY);
     }
     b->paragraphs = bx;
   }

@@ -5,21 +5,25 @@
 #include <unistd.h>
 
 #include "pc/terminal_keys.h"
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/board/board.h"
 
 namespace dosm {
 
 namespace {
 
 pc::terminal g_term;
+void (*g_look)(void);
 
 // One byte of standard input; -1 at its end, -2 when wait_ms passed.
 // A signal that ends the machine is acted on in the wait.
-int read_byte(int wait_ms) { return pc::stdin_byte(wait_ms, endings_look); }
+int read_byte(int wait_ms) { return pc::stdin_byte(wait_ms, g_look); }
 
 }  // namespace
 
-void console_setup(void) { pc::terminal_open(&g_term); }
+void console_setup(void (*look)(void)) {
+  g_look = look;
+  pc::terminal_open(&g_term);
+}
 void console_restore(void) { pc::terminal_close(&g_term); }
 void console_suspend(void) { pc::terminal_suspend(&g_term); }
 void console_resume(void) { pc::terminal_resume(&g_term); }

@@ -8,7 +8,8 @@
 // real mode on the host's own stack, as a host reflects the interrupt.
 // Where the vector still leads to the machine's own handler, DOS's
 // question is asked on the console, as COMMAND.COM asks it, and the key
-// typed is the answer.
+// typed is the answer. Fail fails the call (53h), Retry tries it again,
+// Ignore reports it done and Abort ends the program.
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
@@ -16,19 +17,20 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "tools/dosmachine/dos_files.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 
 namespace {
 
-const uint8_t CRITICAL_INT = 0x24;
-const uint16_t ROM_SEG = 0xF000;
 const uint16_t RETURN_AT = 0xC7F0;      // where the handler's IRET comes to
 const uint16_t HOST_STACK = 0xC7E0;     // a DPMI client's handler's stack
 const uint16_t DEVICE_HEADER = 0xC800;  // what BP:SI point at
 const uint16_t FLAGS_IF_TF = 0x0300;
-const uint8_t AH_WRITE = 0x01, AH_FAIL = 0x08, AH_IGNORE = 0x20;
+// Retry is answered again and again only by a program that hangs on DOS.
+const int RETRY_LIMIT = 100;
 
 // The registers DOS pushes for the handler, in the order they lie from
 // the lowest address up, after the INT 24h's own return.
@@ -40,13 +42,14 @@ const int kKept[] = {UC_X86_REG_BX, UC_X86_REG_CX, UC_X86_REG_DX, UC_X86_REG_DS,
 
 // DOS's question, and the key that answers it.
 int ask(machine &m, uint8_t ah, uint8_t al, uint8_t code) {
-  const char *what = code == 0x00   ? "Write protect"
-                     : code == 0x02 ? "Not ready"
-                                    : "General failure";
+  const char *what = code == DOS_CRITICAL_WRITE_PROTECTED ? "Write protect"
+                     : code == DOS_CRITICAL_NOT_READY     ? "Not ready"
+                                                          : "General failure";
   char text[160];
   snprintf(text, sizeof text, "\r\n%s error %s drive %c\r\nAbort, Retry, %s%s?",
-           what, ah & AH_WRITE ? "writing" : "reading", 'A' + al,
-           ah & AH_IGNORE ? "Ignore, " : "", ah & AH_FAIL ? "Fail" : "");
+           what, ah & DOS_CRITICAL_WRITE ? "writing" : "reading", 'A' + al,
+           ah & DOS_CRITICAL_IGNORE_ALLOWED ? "Ignore, " : "",
+           ah & DOS_CRITICAL_FAIL_ALLOWED ? "Fail" : "");
   console_write(text, strlen(text));
   static const char kKeys[] = "IRAF";  // by action
   for (;;) {
@@ -60,7 +63,9 @@ int ask(machine &m, uint8_t ah, uint8_t al, uint8_t code) {
     if (!k || !(c & 0xFF))
       continue;
     int action = (int)(k - kKeys);
-    if ((action == 0 && !(ah & AH_IGNORE)) || (action == 3 && !(ah & AH_FAIL)))
+    if ((action == DOS_CRITICAL_IGNORE &&
+         !(ah & DOS_CRITICAL_IGNORE_ALLOWED)) ||
+        (action == DOS_CRITICAL_FAIL && !(ah & DOS_CRITICAL_FAIL_ALLOWED)))
       continue;
     char echo[4] = {(char)toupper(c), '\r', '\n', 0};
     console_write(echo, 3);
@@ -80,14 +85,13 @@ void put_device_header(machine &m) {
 // that the machine's own CPU, in whatever mode a DPMI client left it, is
 // not touched. INT 21h from the handler is served as from the program.
 uc_engine *g_handler_cpu;
-const uint32_t LOW_MEMORY = 0x110000;  // 1 MB and the HMA
 const uint32_t PAGE = 0x1000;
 const size_t HANDLER_STEPS = 10000000;
 
 void on_handler_interrupt(uc_engine *uc, uint32_t intno, void *data) {
   (void)uc;
   machine &m = *(machine *)data;
-  if (intno == 0x21)
+  if (intno == DOS_INT)
     return int21(m);
   fail(m, "interrupt %02Xh in the INT 24h handler", intno);
 }
@@ -97,7 +101,7 @@ bool handler_cpu(machine &m) {
     return true;
   uc_hook h;
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &g_handler_cpu) != UC_ERR_OK ||
-      uc_mem_map(g_handler_cpu, 0, LOW_MEMORY, UC_PROT_ALL) != UC_ERR_OK ||
+      uc_mem_map(g_handler_cpu, 0, MEMORY_SIZE, UC_PROT_ALL) != UC_ERR_OK ||
       uc_hook_add(g_handler_cpu, &h, UC_HOOK_INTR, (void *)on_handler_interrupt,
                   &m, 1, 0) != UC_ERR_OK) {
     fail(m, "no CPU for the INT 24h handler");
@@ -125,9 +129,9 @@ int run_handler(machine &m, uint32_t vector, uint8_t ah, uint8_t al,
     ss = reg16(m, UC_X86_REG_SS), sp = reg16(m, UC_X86_REG_SP);
     frame[12] = reg16(m, UC_X86_REG_IP), frame[13] = reg16(m, UC_X86_REG_CS);
   }
-  std::vector<uint8_t> before(LOW_MEMORY), after(LOW_MEMORY);
-  uc_mem_read(m.uc, 0, before.data(), LOW_MEMORY);
-  uc_mem_write(g_handler_cpu, 0, before.data(), LOW_MEMORY);
+  std::vector<uint8_t> before(MEMORY_SIZE), after(MEMORY_SIZE);
+  uc_mem_read(m.uc, 0, before.data(), MEMORY_SIZE);
+  uc_mem_write(g_handler_cpu, 0, before.data(), MEMORY_SIZE);
 
   uc_engine *cpu = m.uc;
   uint16_t *reflected = m.reflected;
@@ -153,10 +157,10 @@ int run_handler(machine &m, uint32_t vector, uint8_t ah, uint8_t al,
   bool returned =
       linear(reg16(m, UC_X86_REG_CS), reg16(m, UC_X86_REG_IP)) == back;
   int action = reg16(m, UC_X86_REG_AX) & 0xFF;
-  uc_mem_read(m.uc, 0, after.data(), LOW_MEMORY);
+  uc_mem_read(m.uc, 0, after.data(), MEMORY_SIZE);
   m.uc = cpu;
   m.reflected = reflected;
-  for (uint32_t at = 0; at < LOW_MEMORY; at += PAGE)
+  for (uint32_t at = 0; at < MEMORY_SIZE; at += PAGE)
     if (memcmp(&before[at], &after[at], PAGE) != 0)
       uc_mem_write(m.uc, at, &after[at], PAGE);
   if (!m.running) {
@@ -171,23 +175,79 @@ int run_handler(machine &m, uint32_t vector, uint8_t ah, uint8_t al,
   return action;
 }
 
-}  // namespace
-
+// The program's handler, or DOS's own question on the console when the
+// program has none: AH, AL and DI as DOS gives them; the action it answers,
+// or -1 when the machine stopped.
 int critical_error(machine &m, uint8_t ah, uint8_t al, uint8_t code) {
-  if (machine_handler(m, CRITICAL_INT))
+  if (machine_handler(m, DOS_CRITICAL_INT))
     return ask(m, ah, al, code);
-  return run_handler(m, get_vector(m, CRITICAL_INT), ah, al, code);
+  return run_handler(m, get_vector(m, DOS_CRITICAL_INT), ah, al, code);
 }
 
 // Abort: DOS ends the program as service 4Ch would, status 0, and puts
 // back INT 22h to 24h as the program's PSP kept them, the machine's own;
 // INT 1Bh stays as the program left it.
 void abort_program(machine &m) {
-  for (uint8_t n = 0x22; n <= 0x24; n++)
+  for (uint8_t n = DOS_TERMINATE_INT; n <= DOS_CRITICAL_INT; n++)
     set_machine_vector(m, n);
   m.status = 0;
   m.running = false;
   uc_emu_stop(m.uc);
+}
+
+// INT 24h for an error of the drive, asked again while the answer is Retry
+// and retry says the error is still there.
+access_answer raise_critical(machine &m, disk_area area, bool write,
+                             uint8_t code, bool (*retry)(void *), void *arg) {
+  for (int tries = 0;; tries++) {
+    if (tries == RETRY_LIMIT) {
+      fail(m, "the program answered a disk error with Retry %d times",
+           RETRY_LIMIT);
+      return ACCESS_STOPPED;
+    }
+    // DOS offers Ignore only where the data of a file is read or written.
+    uint8_t allowed = DOS_CRITICAL_FAIL_ALLOWED | DOS_CRITICAL_RETRY_ALLOWED |
+                      (area == AREA_DATA ? DOS_CRITICAL_IGNORE_ALLOWED : 0);
+    uint8_t ah =
+        (uint8_t)(allowed | area << 1 | (write ? DOS_CRITICAL_WRITE : 0));
+    int action = critical_error(m, ah, DRIVE_C, code);
+    // What is not allowed is turned into Fail, as DOS turns it.
+    if (action == DOS_CRITICAL_IGNORE &&
+        !(allowed & DOS_CRITICAL_IGNORE_ALLOWED))
+      action = DOS_CRITICAL_FAIL;
+    switch (action) {
+      case DOS_CRITICAL_RETRY:
+        if (retry(arg))
+          continue;
+        return ACCESS_GO;
+      case DOS_CRITICAL_IGNORE:
+        return ACCESS_IGNORED;
+      case DOS_CRITICAL_FAIL:
+        return ACCESS_FAILED;
+      case DOS_CRITICAL_ABORT:
+        abort_program(m);
+        return ACCESS_STOPPED;
+      default:
+        return ACCESS_STOPPED;
+    }
+  }
+}
+
+// The drive made to fail stays so.
+bool still_failing(void *) { return true; }
+
+}  // namespace
+
+access_answer disk_access(machine &m, disk_area area, bool write) {
+  uint8_t code;
+  if (!disk_refuses(write, &code))
+    return ACCESS_GO;
+  return raise_critical(m, area, write, code, still_failing, nullptr);
+}
+
+access_answer disk_write_fault(machine &m, bool (*retry)(void *), void *arg) {
+  return raise_critical(m, AREA_DATA, true, DOS_CRITICAL_WRITE_FAULT, retry,
+                        arg);
 }
 
 }  // namespace dosm

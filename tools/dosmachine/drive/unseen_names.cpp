@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "tools/dosmachine/dos_files.h"
+#include "tools/dosmachine/drive/drive.h"
 
 namespace dosm {
 

@@ -1,13 +1,13 @@
 // Loads a DOS .EXE the way DOS does: environment block, PSP with the
 // command tail, the load module after it, CS:IP and SS:SP from the MZ
-// header plus the relocations applied.
-#include <stdio.h>
-#include <string.h>
-
+// header plus the relocations applied. And tells which of our builds it
+// is, for the supply level code the machine idles the socket with.
 #include <fstream>
 #include <sstream>
 
-#include "tools/dosmachine/dos_machine.h"
+#include "platform/dos/dos_services.h"
+#include "platform/dos32/image.h"
+#include "tools/dosmachine/board/board.h"
 
 namespace dosm {
 
@@ -15,11 +15,27 @@ namespace {
 
 const uint16_t ENV_SEG = 0x0080;
 const uint16_t PSP_SEG = 0x0100;
-const uint16_t MEMORY_TOP = 0xA000;  // 640 KB
-const uint16_t PSP_PARAGRAPHS = 0x10;
 
 uint16_t word_at(const std::string &d, size_t at) {
   return (uint16_t)((uint8_t)d[at] | (uint8_t)d[at + 1] << 8);
+}
+
+uint32_t dword_at(const std::string &d, size_t at) {
+  return word_at(d, at) | (uint32_t)word_at(d, at + 2) << 16;
+}
+
+// Our 32-bit build's .EXE (platform/dos32/stub.ld) is its real-mode
+// start-up, code, data and stack in the load segment (SS 0), with the
+// 32-bit program image right above the stack's top; the image's header
+// (platform/dos32/image.h) gives the image's size, which is the rest of
+// the load module. The 16-bit build's stack lies in its data segment.
+program_build build_of(const std::string &d, uint32_t header, uint32_t image) {
+  uint32_t ss = word_at(d, 14), sp = word_at(d, 16);
+  uint32_t at = header + sp;
+  if (ss != 0 || sp % 16 != 0 || sp + IMAGE_HEADER_SIZE > image)
+    return BUILD_16BIT;
+  return dword_at(d, at + IMAGE_FILE_SIZE) == image - sp ? BUILD_32BIT
+                                                         : BUILD_16BIT;
 }
 
 void put(machine &m, uint32_t addr, const void *data, size_t size) {
@@ -96,6 +112,7 @@ bool load_exe_image(machine &m, const std::string &d, const std::string &path,
   m.at.sp = word_at(d, 16);
   m.at.ip = word_at(d, 20);
   m.at.cs = (uint16_t)(word_at(d, 22) + m.at.load_seg);
+  m.at.build = build_of(d, header, image);
 
   // Environment: the strings, an empty one, a count of 1, the program path.
   std::string env = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' +
@@ -107,7 +124,7 @@ bool load_exe_image(machine &m, const std::string &d, const std::string &path,
   uint8_t int20[2] = {0xCD, 0x20};
   put(m, linear(PSP_SEG, 0), int20, 2);
   put16(m, linear(PSP_SEG, 2), MEMORY_TOP);
-  put16(m, linear(PSP_SEG, 0x2C), ENV_SEG);
+  put16(m, linear(PSP_SEG, PSP_ENVIRONMENT), ENV_SEG);
   std::string tail;
   for (const std::string &a : args)
     tail += " " + a;
@@ -116,30 +133,10 @@ bool load_exe_image(machine &m, const std::string &d, const std::string &path,
     return false;
   }
   uint8_t n = (uint8_t)tail.size();
-  put(m, linear(PSP_SEG, 0x80), &n, 1);
+  put(m, linear(PSP_SEG, PSP_TAIL), &n, 1);
   tail += '\r';
-  put(m, linear(PSP_SEG, 0x81), tail.data(), tail.size());
+  put(m, linear(PSP_SEG, PSP_TAIL + 1), tail.data(), tail.size());
   return true;
-}
-
-// ld's map names the function "loop_unit()" (or by its mangled name) after
-// its offset in the code segment.
-bool find_loop_unit(const std::string &map_path, uint32_t *offset) {
-  std::ifstream f(map_path);
-  std::string line;
-  while (std::getline(f, line)) {
-    std::istringstream words(line);
-    std::string addr, name, extra;
-    if (!(words >> addr >> name) || (words >> extra))
-      continue;
-    if (name != "loop_unit()" && name != "_Z9loop_unitv")
-      continue;
-    if (addr.compare(0, 2, "0x") != 0)
-      continue;
-    *offset = (uint32_t)strtoul(addr.c_str(), nullptr, 16);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace dosm

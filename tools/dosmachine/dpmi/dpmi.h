@@ -1,16 +1,25 @@
 // The machine's DPMI 0.9 host: INT 2Fh AX=1687h in real mode, the
-// mode-switch entry, and the INT 31h functions a 32-bit client needs to
-// load and run: LDT descriptors, memory blocks, DOS memory, real-mode
-// vectors and real-mode interrupts. The client runs at ring 3 on LDT
+// mode-switch entry (entry.cpp), and the INT 31h functions a 32-bit client
+// needs to load and run (int31.cpp): LDT descriptors (descriptors.cpp),
+// memory blocks and DOS memory (client_memory.cpp), real-mode vectors and
+// real-mode interrupts (real_mode.cpp). The client runs at ring 3 on LDT
 // selectors with IOPL 3, so that its IN and OUT reach the card.
-#ifndef TOOLS_DOSMACHINE_DPMI_H
-#define TOOLS_DOSMACHINE_DPMI_H
+#ifndef TOOLS_DOSMACHINE_DPMI_DPMI_H
+#define TOOLS_DOSMACHINE_DPMI_DPMI_H
 
 #include <stdint.h>
 
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/machine.h"
 
 namespace dosm {
+
+// The host set up with the ROM (entry.cpp); every interrupt passes it
+// first, and it takes those it serves (true): in real mode INT 2Fh and
+// the mode switch, in protected mode all of them.
+void dpmi_install(machine &m);
+bool dpmi_interrupt(machine &m, uint32_t intno);
+
+// Between the host's own files.
 
 // Error codes of INT 31h (AX with carry set).
 enum {
@@ -22,11 +31,6 @@ enum {
   DPMI_ERR_INVALID_HANDLE = 0x8023,
   DPMI_ERR_INVALID_LINEAR = 0x8025,
 };
-
-// The real-mode call record of function 0300h, as 25 words: EDI, ESI,
-// EBP, a reserved dword, EBX, EDX, ECX, EAX, then FLAGS, ES, DS, FS, GS,
-// IP, CS, SP and SS.
-const int CALL_RECORD_WORDS = 25;
 
 // Where the host keeps its tables, and the client's memory pool: above the
 // HMA, out of reach of real-mode code.
@@ -43,7 +47,7 @@ struct descriptor {
   uint8_t rights, extra;  // access byte; G, D/B and AVL bits
 };
 
-// Descriptors (dpmi_descriptors.cpp).
+// Descriptors (descriptors.cpp).
 void ldt_reset(machine &m);
 uint32_t ldt_base(void);
 uint32_t ldt_limit(void);
@@ -58,7 +62,8 @@ void fn_set_base(machine &m);
 void fn_set_limit(machine &m);
 void fn_set_rights(machine &m);
 
-// Memory (dpmi_memory.cpp).
+// Memory (client_memory.cpp): the blocks given out, counted when the
+// client ends.
 void fn_alloc_memory(machine &m);
 void fn_free_memory(machine &m);
 void fn_alloc_dos(machine &m);
@@ -66,23 +71,21 @@ void fn_free_dos(machine &m);
 int memory_block_count(void);
 int dos_block_count(void);
 
-// Real mode (dpmi_real_mode.cpp).
+// Real mode (real_mode.cpp).
 void fn_get_real_vector(machine &m);
 void fn_set_real_vector(machine &m);
 void fn_real_interrupt(machine &m);
 
-// INT 31h itself (dpmi_functions.cpp).
-void int31(machine &m);
-
-// Registers and memory of the client.
-uint32_t reg32(machine &m, int reg);
-void set_reg32(machine &m, int reg, uint32_t value);
-void dpmi_ok(machine &m);
-void dpmi_error(machine &m, uint16_t code);
 // The linear address of selector:offset, false when it lies outside the
-// segment.
+// segment (descriptors.cpp).
 bool client_linear(uint16_t selector, uint32_t offset, uint32_t size,
                    uint32_t *linear);
+
+// INT 31h itself (int31.cpp), and the end of a function: carry clear, or
+// carry set and the error in AX.
+void int31(machine &m);
+void dpmi_ok(machine &m);
+void dpmi_error(machine &m, uint16_t code);
 
 }  // namespace dosm
 

@@ -5,16 +5,17 @@
 // since only a segment load by the CPU gives a protected-mode selector:
 // LGDT, CR0.PE, a far jump into the host's 16-bit code, LLDT, and an IRETD
 // to the client at ring 3 with IOPL 3.
-#include "sim/clock.h"
-#include "tools/dosmachine/dpmi.h"
+#include "platform/dos/dos_services.h"
+#include "platform/dos32/dpmi.h"
+#include "tools/dosmachine/board/board.h"
+#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dpmi/dpmi.h"
+#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 
-void remember_machine_vectors(machine &m);
-
 namespace {
 
-const uint16_t ROM_SEG = 0xF000;
 const uint16_t ENTRY = 0xD000;    // the mode-switch entry
 const uint16_t GDTR = 0xD0F8;     // LGDT's operand
 const uint8_t ENTRY_TRAP = 0xF8;  // the INT by which the entry calls us
@@ -58,7 +59,6 @@ const uint8_t kEntryCode[] = {
 struct host_state {
   bool client;  // in protected mode
   uint16_t psp, env_seg;
-  bool clock_hooked;
 };
 host_state g_host;
 
@@ -79,10 +79,10 @@ bool protected_mode(machine &m) { return reg32(m, UC_X86_REG_CR0) & 1; }
 
 void get_entry(machine &m) {
   uint16_t ax = reg16(m, UC_X86_REG_AX);
-  if (ax != 0x1687)
+  if (ax != DPMI_GET_ENTRY)
     return fail(m, "INT 2Fh function %04Xh is not provided", ax);
   set_reg16(m, UC_X86_REG_AX, 0);
-  set_reg16(m, UC_X86_REG_BX, 1);  // 32-bit clients
+  set_reg16(m, UC_X86_REG_BX, DPMI_HOST_32BIT);
   set_reg16(m, UC_X86_REG_CX, CPU_386);
   set_reg16(m, UC_X86_REG_DX, DPMI_VERSION);
   set_reg16(m, UC_X86_REG_SI, PRIVATE_PARAGRAPHS);
@@ -106,7 +106,7 @@ void poke16(machine &m, uint32_t at, uint16_t v) {
 void enter(machine &m) {
   if (g_host.client)
     return fail(m, "the DPMI mode-switch entry was called in protected mode");
-  if (!(reg16(m, UC_X86_REG_AX) & 1))
+  if (!(reg16(m, UC_X86_REG_AX) & DPMI_CLIENT_32BIT))
     return fail(m, "16-bit DPMI clients are not provided by this host");
   uint16_t es = reg16(m, UC_X86_REG_ES), size;
   if (!dos_block_size(m, es, &size) || size < PRIVATE_PARAGRAPHS)
@@ -139,12 +139,12 @@ void enter(machine &m) {
   g_host.psp = m.at.psp_seg;
   uint16_t psp_sel =
       ldt_new(m, (uint32_t)g_host.psp << 4, 0xFF, DATA_RIGHTS, 0, true);
-  g_host.env_seg = peek16(m, linear(g_host.psp, 0x2C));
+  g_host.env_seg = peek16(m, linear(g_host.psp, PSP_ENVIRONMENT));
   uint16_t env_size = 0x1000;
   dos_block_size(m, g_host.env_seg, &env_size);
   uint16_t env_sel = ldt_new(m, (uint32_t)g_host.env_seg << 4,
                              env_size * 16u - 1, DATA_RIGHTS, 0, true);
-  poke16(m, linear(g_host.psp, 0x2C), env_sel);
+  poke16(m, linear(g_host.psp, PSP_ENVIRONMENT), env_sel);
 
   struct __attribute__((packed)) {
     uint32_t eax;
@@ -161,31 +161,22 @@ void enter(machine &m) {
              (uint32_t)(uint16_t)(sp + 4),
              ss_sel};
   uc_mem_write(m.uc, HOST_BASE + FRAME, &frame, sizeof frame);
-  // The real-mode hook of loop_unit would watch the image's copy in
-  // conventional memory; the protected-mode one is placed once the
-  // program's 32-bit code runs.
-  if (m.loop_unit)
-    uc_hook_del(m.uc, m.loop_unit_hook);
+  // The delay loop is watched anew once the program's 32-bit code runs.
+  unwatch_loop_unit(m);
   g_host.client = true;
 }
 
-// loop_unit lies at the map's offset from the base of the program's 32-bit
-// code segment, which is in CS once the client calls us from there.
-void hook_clock(machine &m) {
-  if (g_host.clock_hooked || !m.loop_unit)
-    return;
+// The program's delay loop lies at the map's offset from the base of its
+// 32-bit code segment, which is in CS once the client calls us from there.
+void tell_code_base(machine &m) {
   const descriptor *d = ldt_find(reg16(m, UC_X86_REG_CS));
-  if (!d || !(d->extra & EXTRA_32BIT))
-    return;
-  uint32_t at = d->base + m.loop_unit_offset;
-  uc_hook h;
-  uc_hook_add(m.uc, &h, UC_HOOK_CODE, (void *)on_loop_unit, &m, at, at);
-  g_host.clock_hooked = true;
+  if (d && (d->extra & EXTRA_32BIT))
+    watch_loop_unit_from(m, d->base);
 }
 
 // The end of the client: what it was given must be back.
 void terminate(machine &m) {
-  poke16(m, linear(g_host.psp, 0x2C), g_host.env_seg);
+  poke16(m, linear(g_host.psp, PSP_ENVIRONMENT), g_host.env_seg);
   int descriptors = ldt_client_count(), blocks = memory_block_count();
   int dos_blocks = dos_block_count();
   if (descriptors || blocks || dos_blocks)
@@ -203,12 +194,11 @@ void terminate(machine &m) {
 void dpmi_install(machine &m) {
   memory_map(m, HOST_BASE, HOST_SIZE);
   uc_mem_write(m.uc, linear(ROM_SEG, ENTRY), kEntryCode, sizeof kEntryCode);
-  remember_machine_vectors(m);
 }
 
 bool dpmi_interrupt(machine &m, uint32_t intno) {
   if (!protected_mode(m)) {
-    if (intno == 0x2F) {
+    if (intno == DPMI_MULTIPLEX_INT) {
       get_entry(m);
       return true;
     }
@@ -219,10 +209,10 @@ bool dpmi_interrupt(machine &m, uint32_t intno) {
     }
     return false;
   }
-  hook_clock(m);
-  if (intno == 0x31)
+  tell_code_base(m);
+  if (intno == DPMI_INT)
     int31(m);
-  else if (intno == 0x21 && reg16(m, UC_X86_REG_AX) >> 8 == 0x4C)
+  else if (intno == DOS_INT && reg16(m, UC_X86_REG_AX) >> 8 == DOS_EXIT)
     terminate(m);
   else
     fail(m, "interrupt or CPU exception %02Xh in protected mode at %04X:%08X",

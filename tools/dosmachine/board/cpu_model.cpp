@@ -10,7 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "tools/dosmachine/dos_machine.h"
+#include "tools/dosmachine/board/board.h"
 
 namespace dosm {
 
