@@ -1,7 +1,7 @@
 // What a run of the loop left, against what holds after every run: the
 // named file old or new, whole (its bytes and its mode); every other file
 // as it was; nothing new in the folder; each line the save printed true of
-// the folder; the status README gives.
+// the folder; the status the exit statuses give.
 #include <stdlib.h>
 #include <string.h>
 

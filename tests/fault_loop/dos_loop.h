@@ -5,7 +5,7 @@
 // passes the last call and the save runs through untouched. After every
 // run the named file holds its old bytes or its new bytes, whole; no other
 // file of the folder changed, went, or came; every message of the save is
-// true of the folder; the status is the one README gives.
+// true of the folder; the status is the one the exit statuses give.
 #ifndef TESTS_FAULT_LOOP_DOS_LOOP_H
 #define TESTS_FAULT_LOOP_DOS_LOOP_H
 

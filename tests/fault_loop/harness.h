@@ -6,7 +6,7 @@
 // every run the folder is compared with what it held before: the named
 // files whole (as they were, or as the untouched run left them), nothing
 // else changed, nothing left behind, every message true and the status as
-// the README gives it. What is shared by the loops of every build: the
+// the exit statuses give it. What is shared by the loops of every build: the
 // folder's pictures, the faults, the sample a quick run takes and the
 // line each whole loop prints. FAULT_LOOP=whole runs every step.
 #ifndef TESTS_FAULT_LOOP_HARNESS_H
@@ -55,7 +55,7 @@ struct verdict {
   std::string changed;  // a named file not whole, or another file changed
   std::string left;     // a file left behind
   std::string untrue;   // a message that is not what is on the disk, or
-                        // a status the README does not give
+                        // a status the exit statuses do not give
   std::string context;  // what the run said, to show with a failure
 };
 
