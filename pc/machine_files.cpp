@@ -11,6 +11,7 @@
 
 #include "pc/file_change.h"
 #include "pc/file_syscalls.h"
+#include "sim/message_lines.h"
 
 namespace pc {
 namespace {
@@ -284,7 +285,7 @@ void files_abandon(void) {
 
 void files_fail(const char *message) {
   g_failed = true;
-  fprintf(stderr, "%s: %s\n", g_program, message);
+  sim::print_message(stderr, "%s: %s", g_program, message);
 }
 
 bool files_failed(void) { return g_failed; }

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "sim/message_lines.h"
+
 namespace sim {
 namespace {
 
@@ -43,31 +45,6 @@ void plural(char *text, size_t size, const char *name, int n) {
   snprintf(text, size, "%s%s", name, n == 1 || mass ? "" : "s");
 }
 
-// A host stall's report is read as a paragraph: it is written in lines of
-// up to 79 columns, the lines after the first indented, its tally kept
-// whole. The other kinds stay one line each, as tools read them.
-enum { COLUMNS = 79, INDENT = 2 };
-
-void write_wrapped(const char *text, const char *tally) {
-  const char *p = text;
-  int room = COLUMNS;
-  while (strlen(p) > (size_t)room) {
-    const char *cut = p + room;
-    while (cut > p && *cut != ' ')
-      cut--;
-    if (cut == p)  // one word longer than a line
-      cut = strchr(p + room, ' ');
-    if (!cut)
-      break;
-    fprintf(out(), "%.*s\n%*s", (int)(cut - p), p, INDENT, "");
-    p = cut + 1;
-    room = COLUMNS - INDENT;
-  }
-  bool fits = strlen(p) + 1 + strlen(tally) <= (size_t)room;
-  fprintf(out(), "%s%s%*s%s\n", p, fits ? " " : "\n", fits ? 0 : INDENT, "",
-          tally);
-}
-
 void write_entry(const entry &e) {
   char when[48], tally[160] = "";
   double first_s = (double)e.first_ns / 1e9;
@@ -87,10 +64,15 @@ void write_entry(const entry &e) {
            e.source ? ": " : "", e.text);
   snprintf(counted, sizeof counted, "(%s%s, %s)", e.rule ? e.rule : "", tally,
            when);
-  if (e.kind == EV_HOST_STALL)
-    write_wrapped(head, counted);
-  else
-    fprintf(out(), "%s %s\n", head, counted);
+  // A host stall's report is read as a paragraph wherever it goes; the
+  // others are one line each in a file, as tools read them.
+  if (e.kind == EV_HOST_STALL) {
+    write_paragraph(out(), head, counted);
+  } else {
+    char line[sizeof head + sizeof counted + 1];
+    snprintf(line, sizeof line, "%s %s", head, counted);
+    write_message(out(), line);
+  }
 }
 
 }  // namespace

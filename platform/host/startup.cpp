@@ -14,6 +14,7 @@
 #include "platform/host/host.h"
 #include "platform/host/real_ports.h"
 #include "platform/platform.h"
+#include "sim/message_lines.h"
 
 static const plat_program *g_program;
 
@@ -29,7 +30,7 @@ void host_make_idle(void) {
 static const char *env(const char *name) { return getenv(name); }
 
 static void stop(const char *error) {
-  fprintf(stderr, "%s: %s\n", host_program_name(), error);
+  sim::print_message(stderr, "%s: %s", host_program_name(), error);
   exit(2);
 }
 

@@ -24,6 +24,7 @@
 #include "pc/machine_files.h"
 #include "pc/settings.h"
 #include "platform/dos/dos_services.h"
+#include "sim/message_lines.h"
 #include "tools/dosmachine/board/board.h"
 #include "tools/dosmachine/dos/dos.h"
 #include "tools/dosmachine/dpmi/dpmi.h"
@@ -106,9 +107,9 @@ void run_program(machine &m) {
 void fail(machine &m, const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  fprintf(stderr, "%s: dosmachine: ", m.program.c_str());
-  vfprintf(stderr, fmt, ap);
-  fprintf(stderr, "\n");
+  char text[512];
+  vsnprintf(text, sizeof text, fmt, ap);
+  sim::print_message(stderr, "%s: dosmachine: %s", m.program.c_str(), text);
   va_end(ap);
   m.status = MACHINE_FAULT;
   m.running = false;
@@ -146,17 +147,18 @@ int run(int argc, char **argv) {
   pc::settings settings;
   if (!pc::parse_settings(m.program.c_str(), env, &settings, text,
                           sizeof text)) {
-    fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
+    sim::print_message(stderr, "%s: %s", m.program.c_str(), text);
     return 2;
   }
   if (!cpu_model_from_env(&m.cpu, &error) || !disk_from_env(&error)) {
-    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
+    sim::print_message(stderr, "%s: %s", m.program.c_str(), error.c_str());
     return 2;
   }
   drive_recover();
   if (settings.virtual_clock && !have_map) {
-    fprintf(stderr, "%s: ALL03_CLOCK=virtual needs loop_unit from %s\n",
-            m.program.c_str(), map.c_str());
+    sim::print_message(stderr,
+                       "%s: ALL03_CLOCK=virtual needs loop_unit from %s",
+                       m.program.c_str(), map.c_str());
     return 2;
   }
   if (uc_open(UC_ARCH_X86, UC_MODE_16, &m.uc) != UC_ERR_OK ||
@@ -167,7 +169,7 @@ int run(int argc, char **argv) {
   rom_install(m);
   dpmi_install(m);
   if (!load_exe(m, exe, args, &error)) {
-    fprintf(stderr, "%s: %s\n", m.program.c_str(), error.c_str());
+    sim::print_message(stderr, "%s: %s", m.program.c_str(), error.c_str());
     return 2;
   }
   // Before the machine's files are made: a write past a file-size limit
@@ -176,11 +178,12 @@ int run(int argc, char **argv) {
   // No real card's ports here: ALL03_CARD=ports is refused.
   if (!pc::machine_open(m.program.c_str(), settings, nullptr, text,
                         sizeof text)) {
-    fprintf(stderr, "%s: %s\n", m.program.c_str(), text);
+    sim::print_message(stderr, "%s: %s", m.program.c_str(), text);
     return 2;
   }
   if (delays && !delay_log_open(delays)) {
-    fprintf(stderr, "%s: %s: cannot be written\n", m.program.c_str(), delays);
+    sim::print_message(stderr, "%s: %s: cannot be written", m.program.c_str(),
+                       delays);
     return 2;
   }
   uint32_t found[sizeof WATCHED_VECTORS];
@@ -202,11 +205,11 @@ int run(int argc, char **argv) {
     for (size_t v = 0; v < sizeof WATCHED_VECTORS; v++) {
       uint32_t now = get_vector(m, WATCHED_VECTORS[v]);
       if (now != found[v]) {
-        fprintf(stderr,
-                "%s: dosmachine: INT %02Xh vector left at %04X:%04X "
-                "(was %04X:%04X)\n",
-                m.program.c_str(), WATCHED_VECTORS[v], now >> 16, now & 0xFFFF,
-                found[v] >> 16, found[v] & 0xFFFF);
+        sim::print_message(stderr,
+                           "%s: dosmachine: INT %02Xh vector left at %04X:%04X "
+                           "(was %04X:%04X)",
+                           m.program.c_str(), WATCHED_VECTORS[v], now >> 16,
+                           now & 0xFFFF, found[v] >> 16, found[v] & 0xFFFF);
         m.status = MACHINE_FAULT;
       }
     }

@@ -45,6 +45,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/message_lines.h"
 #include "tools/dosmachine/drive/drive.h"
 
 namespace dosm {
@@ -341,10 +342,10 @@ void drive_settle(void) {
     if (linked)
       renames.push_back({temp, r.host});
     else
-      fprintf(stderr,
-              "dosmachine: %s: the program's new file cannot be put "
-              "there (%s)\n",
-              r.host.c_str(), strerror(errno));
+      sim::print_message(stderr,
+                         "dosmachine: %s: the program's new file cannot be "
+                         "put there (%s)",
+                         r.host.c_str(), strerror(errno));
   }
   for (auto &step : renames)
     if (rename(step.first.c_str(), step.second.c_str()) != 0)

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "sim/message_lines.h"
 #include "tools/dosmachine/drive/drive.h"
 
 namespace dosm {
@@ -35,8 +36,8 @@ void note_unseen_name(const std::string &dir, const std::string &name) {
     // The folder as the user knows it: from the current one, without "./".
     std::string path = dir == "." ? e->d_name : dir.substr(2) + "/" + e->d_name;
     if (g_noted.insert(path).second)
-      fprintf(stderr, "%s: %s is not an 8.3 name; DOS looks for %s\n",
-              g_program.c_str(), path.c_str(), name.c_str());
+      sim::print_message(stderr, "%s: %s is not an 8.3 name; DOS looks for %s",
+                         g_program.c_str(), path.c_str(), name.c_str());
   }
   closedir(d);
 }
