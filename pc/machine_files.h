@@ -26,6 +26,7 @@ void files_start(const char *program);
 // A write of an output that a signal interrupted stops there when ending
 // says the signal ends the run: a FIFO whose reader reads no more would
 // hold the program for ever. The output has then failed (it ends short).
+// The clean end on a signal sets it (pc/signal_ending.h).
 void files_stop_when(bool (*ending)(void));
 // Names that name one file before anything is opened: false, with the
 // message. names and vars hold count entries; a name may be null.

@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include "pc/machine.h"
+#include "pc/signal_ending.h"
 #include "pc/terminal_keys.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
@@ -20,7 +21,7 @@ void console_suspend(void) { pc::terminal_suspend(&g_term); }
 void console_resume(void) { pc::terminal_resume(&g_term); }
 
 static int next_byte(int wait_ms) {
-  int c = pc::stdin_byte(wait_ms, host_check_signals);
+  int c = pc::stdin_byte(wait_ms, pc::signal_point);
   if (c == -1)
     host_shutdown(3, "standard input ended; the socket is left idle");
   return c;

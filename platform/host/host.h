@@ -1,6 +1,6 @@
-// Inside the host (Linux) platform: the program it serves, the console,
-// the signals and the ways out. The PC around the program (settings, card,
-// clock, trace) is pc/machine.h.
+// Inside the host (Linux) platform: the program it serves, the console
+// and the ways out. The PC around the program (settings, card, clock,
+// trace) is pc/machine.h.
 #ifndef PLATFORM_HOST_HOST_H
 #define PLATFORM_HOST_HOST_H
 
@@ -18,20 +18,11 @@ void console_close(void);
 void console_suspend(void);
 void console_resume(void);
 
-// The signals that end the program cleanly, and back as they were found.
-void signals_setup(void);
-void signals_restore(void);
-// The signals the program catches to end cleanly (count of them in
-// *count); of them, the break keys', which it ignores while break handling
-// is off.
-const int *host_end_signals(int *count);
-const int *host_break_signals(int *count);
-// A signal that ends the program has arrived, and is yet to be acted on.
-bool host_signal_arrived(void);
-// A signal that ends the program, once it arrived, is acted on here: socket
-// idle, chip state kept, terminal and signals restored, then the signal
-// ends the program.
-void host_check_signals(void);
+// The clean end on a signal (pc/signal_ending.h) with this build's socket
+// and terminal, and the end by exit. A signal is acted on at
+// pc::signal_point, which the port accesses, the delay loop's passes and
+// the key waits call.
+void endings_setup(void);
 
 // The socket was idled for a stop during the command under way: its port
 // writes are dropped until the program gets its next key, which

@@ -43,8 +43,7 @@ void plat_start(int argc, char **argv, const plat_program *program) {
     stop(error);
   // Before any file is made: a write past a file-size limit then fails
   // and is said, and a signal in the start-up ends it cleanly.
-  signals_setup();
-  pc::files_stop_when(host_signal_arrived);
+  endings_setup();
   // Ports first, then no privilege is left when a user's file is opened.
   if (s.card == pc::CARD_PORTS &&
       !real_ports_open(argc, argv, program, error, sizeof error))

@@ -3,16 +3,16 @@
 // hold-off by the scheduler, so that delays keep their length on any CPU
 // and under any load; on ALL03_CLOCK=virtual time passes only by port
 // accesses and passes.
-#include "platform/host/host.h"
+#include "pc/signal_ending.h"
 #include "platform/platform.h"
 #include "sim/clock.h"
 
 int32_t bios_ticks(void) {
-  host_check_signals();
+  pc::signal_point();
   return sim::clock_bios_ticks();
 }
 
 void loop_unit(void) {
-  host_check_signals();
+  pc::signal_point();
   sim::clock_loop_pass();
 }

@@ -19,7 +19,7 @@
 
 #include "pc/file_change.h"
 #include "pc/file_syscalls.h"
-#include "platform/host/host.h"
+#include "pc/signal_ending.h"
 #include "platform/platform.h"
 
 namespace fault_loop {
@@ -311,25 +311,18 @@ void start_program(void) {
 }
 
 void end_program(void) {
-  host_check_signals();
+  pc::signal_point();
   plat_exit(0);
   _exit(0);
 }
 
 std::vector<int> caught_signals(void) {
   int n;
-  const int *sigs = host_end_signals(&n);
+  const int *sigs = pc::ending_signals(&n);
   return std::vector<int>(sigs, sigs + n);
 }
 
-bool break_signal(int sig) {
-  int n;
-  const int *sigs = host_break_signals(&n);
-  for (int i = 0; i < n; i++)
-    if (sigs[i] == sig)
-      return true;
-  return false;
-}
+bool break_signal(int sig) { return pc::is_break_signal(sig); }
 
 std::string old_or_new(const std::string &name, const folder &before,
                        const folder &fresh, const folder &after) {

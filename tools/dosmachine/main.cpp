@@ -13,7 +13,7 @@
 // fault, a break or critical-error vector left pointing into the ended
 // program, or a DPMI client that kept what the host gave it); 2 when a file
 // of the machine failed; 3 when its input ended; a signal ends it as it
-// ends the host build (product/endings.cpp).
+// ends the host build (pc/signal_ending.h, product/endings.cpp).
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -23,6 +23,7 @@
 #include "pc/machine.h"
 #include "pc/machine_files.h"
 #include "pc/settings.h"
+#include "pc/signal_ending.h"
 #include "platform/dos/dos_services.h"
 #include "sim/message_lines.h"
 #include "tools/dosmachine/board/board.h"
@@ -191,14 +192,14 @@ int run(int argc, char **argv) {
     found[v] = get_vector(m, WATCHED_VECTORS[v]);
   m.dos_break = get_vector(m, DOS_BREAK_INT);
 
-  console_setup(endings_look);
+  console_setup(pc::signal_point);
   run_program(m);
   drive_settle();
-  endings_check(m);
+  pc::signal_point();
   console_restore();
   delay_log_close();
   pc::machine_close();
-  endings_close();
+  pc::signal_ending_close();
 
   // A program that ended through DOS must have put the break vectors back.
   if (m.status != MACHINE_FAULT && !m.input_ended) {

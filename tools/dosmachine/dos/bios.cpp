@@ -8,7 +8,7 @@
 namespace dosm {
 
 void int1a(machine &m) {
-  change_over(m);
+  change_over();
   uint16_t ax = reg16(m, UC_X86_REG_AX);
   if (ax >> 8 != BIOS_TIME_GET_TICKS) {
     fail(m, "INT 1Ah service %02Xh is not provided", ax >> 8);

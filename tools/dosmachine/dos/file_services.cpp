@@ -72,10 +72,10 @@ bool file_service(machine &m, uint8_t service) {
   // to the console is none, and it ends a change of the disk's.
   bool on_disk = !on_handle || handle_on_file(reg16(m, UC_X86_REG_BX));
   if (!on_disk)
-    change_over(m);
+    change_over();
   planned_fault fault;
   if (on_disk) {
-    drive_call_begins(m);
+    drive_call_begins();
     fault = disk_call_begins(service);
   }
   if (fault.error && service != DOS_CLOSE) {
@@ -87,7 +87,7 @@ bool file_service(machine &m, uint8_t service) {
   if (on_disk && m.running)
     disk_call_ends(m, service);
   if (on_disk)
-    drive_call_ends(m);
+    drive_call_ends();
   return true;
 }
 

@@ -80,7 +80,7 @@ void int21(machine &m) {
   uint16_t ax = reg16(m, UC_X86_REG_AX);
   if (file_service(m, (uint8_t)(ax >> 8)))
     return;
-  change_over(m);
+  change_over();
   switch (ax >> 8) {
     case DOS_KEY_NO_ECHO:
       return key_input(m, false);

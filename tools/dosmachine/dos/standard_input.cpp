@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/signal_ending.h"
 #include "pc/terminal_keys.h"
 #include "tools/dosmachine/board/board.h"
 #include "tools/dosmachine/dos/dos.h"
-#include "tools/dosmachine/product/product.h"
 
 namespace dosm {
 
@@ -35,7 +35,7 @@ bool keys_from_keyboard(void) {
 
 int standard_input_byte(void) {
   return keys_from_keyboard() ? console_key()
-                              : pc::stdin_byte(-1, endings_look);
+                              : pc::stdin_byte(-1, pc::signal_point);
 }
 
 void read_keys(machine &m) {

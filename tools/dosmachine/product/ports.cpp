@@ -13,7 +13,7 @@ namespace {
 machine &port_access(void *data) {
   machine &m = *(machine *)data;
   delay_end("port");
-  change_over(m);
+  change_over();
   return m;
 }
 

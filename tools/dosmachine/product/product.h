@@ -42,26 +42,21 @@ bool delay_log_open(const char *path);
 void delay_log_close(void);
 void delay_end(const char *what);
 
-// The endings (endings.cpp). The signals caught, once the program is
-// loaded.
+// The endings (endings.cpp): the clean end on a signal of
+// pc/signal_ending.h set up with the machine's socket, console and break
+// vectors, once the program is loaded; a signal that arrived is then acted
+// on at pc::signal_point, which the key waits call and run's end.
 void endings_setup(machine &m);
-// A signal that arrived ends the machine cleanly now (the break keys'
-// signals not while the program's own handlers are on their vectors).
-void endings_check(machine &m);
-// The same from a key wait.
-void endings_look(void);
 // A point where no DOS call on the drive is under way (any other service,
 // a port access, the clock, the end): a change of the program's files is
 // over, and the folder takes it (drive/store.cpp); a signal that waited
 // for that ends the machine now.
-void change_over(machine &m);
+void change_over(void);
 // Around each DOS call on the drive: a signal that came before it ends the
 // machine first, where no change is under way; one that comes during it is
 // acted on after it, or at the end of the change it began.
-void drive_call_begins(machine &m);
-void drive_call_ends(machine &m);
-// The program ended: the signal dispositions as they were found.
-void endings_close(void);
+void drive_call_begins(void);
+void drive_call_ends(void);
 // The input ended where a key was wanted: socket idle, said, status 3.
 void input_ended(machine &m);
 // The status the machine ends with: 2 when one of its files failed.
