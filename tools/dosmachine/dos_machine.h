@@ -8,14 +8,14 @@
 //             keyboard and screen (board/board.h)
 //   drive/    drive C: on the host folder: DOS's names, the host's files
 //             behind them, the drive's conditions (drive/drive.h)
-//   dos/      the DOS and BIOS services (dos/dos.h)
-//   dpmi/     the DPMI 0.9 host of the 32-bit builds (dpmi/dpmi.h)
+//   dos/      the DOS and BIOS services (dos/services.h)
+//   dpmi/     the DPMI 0.9 host of the 32-bit builds (dpmi/dpmi_host.h)
 //   product/  what ties the machine to avrprog and mcsprog: the card on the
 //             ports, the socket left idle, the delay loop on the machine's
 //             clock, the endings as the host build's (product/product.h)
 // main.cpp runs them in turn. This header holds what they all share.
-#ifndef TOOLS_DOSMACHINE_MACHINE_H
-#define TOOLS_DOSMACHINE_MACHINE_H
+#ifndef TOOLS_DOSMACHINE_DOS_MACHINE_H
+#define TOOLS_DOSMACHINE_DOS_MACHINE_H
 
 #include <stdint.h>
 #include <unicorn/unicorn.h>

@@ -27,8 +27,8 @@
 #include "platform/dos/dos_services.h"
 #include "sim/message_lines.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
-#include "tools/dosmachine/dpmi/dpmi.h"
+#include "tools/dosmachine/dos/services.h"
+#include "tools/dosmachine/dpmi/dpmi_host.h"
 #include "tools/dosmachine/drive/drive.h"
 #include "tools/dosmachine/product/product.h"
 

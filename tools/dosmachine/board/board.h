@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "tools/dosmachine/machine.h"
+#include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
 
 const uint32_t MEMORY_SIZE = 0x110000;  // 1 MB and the HMA
 const uint16_t MEMORY_TOP = 0xA000;     // 640 KB: DOS's memory ends there
 // The ROM segment. Its IRET stubs lie at E000h, the CPU's set-up at F000h;
-// the DPMI host's mode-switch entry at D000h (dpmi/entry.cpp); the return
+// the DPMI host's mode-switch entry at D000h (dpmi/mode_switch.cpp); the return
 // and stack of the program's INT 24h handler and the device header it is
 // shown at C7E0h to C812h (dos/critical_error.cpp).
 const uint16_t ROM_SEG = 0xF000;

@@ -2,7 +2,7 @@
 // midnight flag, never set here).
 #include "sim/clock.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dos/services.h"
 #include "tools/dosmachine/product/product.h"
 
 namespace dosm {

@@ -18,7 +18,7 @@
 
 #include "pc/machine.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dos/services.h"
 #include "tools/dosmachine/product/product.h"
 
 namespace dosm {

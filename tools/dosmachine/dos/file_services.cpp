@@ -14,7 +14,7 @@
 // the program's aside until it is over: the file services change nothing
 // on the host themselves.
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dos/services.h"
 #include "tools/dosmachine/product/product.h"
 
 namespace dosm {

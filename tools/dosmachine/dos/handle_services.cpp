@@ -9,7 +9,7 @@
 
 #include "pc/machine.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dos/services.h"
 
 namespace dosm {
 

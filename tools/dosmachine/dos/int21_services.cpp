@@ -5,7 +5,7 @@
 // start-ups refuse a CPU older than a 386.
 #include "pc/machine.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dos/services.h"
 #include "tools/dosmachine/product/product.h"
 
 namespace dosm {

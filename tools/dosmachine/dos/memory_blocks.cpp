@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dos/services.h"
 
 namespace dosm {
 

@@ -1,20 +1,20 @@
 // The DOS and BIOS services the programs use, as DOS 3.3 and a PC's BIOS
-// give them: INT 21h (int21.cpp), its file services on drive C:
+// give them: INT 21h (int21_services.cpp), its file services on drive C:
 // (file_services.cpp, name_services.cpp, handle_services.cpp) and on
 // standard input (standard_input.cpp), DOS memory blocks
 // (memory_blocks.cpp), the critical error that DOS raises when the drive
 // fails (critical_error.cpp), and BIOS INT 1Ah (bios.cpp). The service
 // numbers and error codes are those the programs call DOS with
 // (platform/dos/dos_services.h).
-#ifndef TOOLS_DOSMACHINE_DOS_DOS_H
-#define TOOLS_DOSMACHINE_DOS_DOS_H
+#ifndef TOOLS_DOSMACHINE_DOS_SERVICES_H
+#define TOOLS_DOSMACHINE_DOS_SERVICES_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include "platform/dos/dos_services.h"
+#include "tools/dosmachine/dos_machine.h"
 #include "tools/dosmachine/drive/drive.h"
-#include "tools/dosmachine/machine.h"
 
 namespace dosm {
 

@@ -13,7 +13,7 @@
 #include "pc/signal_ending.h"
 #include "pc/terminal_keys.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
+#include "tools/dosmachine/dos/services.h"
 
 namespace dosm {
 

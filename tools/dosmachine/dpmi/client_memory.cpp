@@ -7,8 +7,8 @@
 
 #include "platform/dos/dos_services.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
-#include "tools/dosmachine/dpmi/dpmi.h"
+#include "tools/dosmachine/dos/services.h"
+#include "tools/dosmachine/dpmi/dpmi_host.h"
 
 namespace dosm {
 

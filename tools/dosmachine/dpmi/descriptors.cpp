@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dpmi/dpmi.h"
+#include "tools/dosmachine/dpmi/dpmi_host.h"
 
 namespace dosm {
 

@@ -1,19 +1,19 @@
 // The machine's DPMI 0.9 host: INT 2Fh AX=1687h in real mode, the
-// mode-switch entry (entry.cpp), and the INT 31h functions a 32-bit client
-// needs to load and run (int31.cpp): LDT descriptors (descriptors.cpp),
+// mode-switch entry (mode_switch.cpp), and the INT 31h functions a 32-bit
+// client needs to load and run (int31.cpp): LDT descriptors (descriptors.cpp),
 // memory blocks and DOS memory (client_memory.cpp), real-mode vectors and
 // real-mode interrupts (real_mode.cpp). The client runs at ring 3 on LDT
 // selectors with IOPL 3, so that its IN and OUT reach the card.
-#ifndef TOOLS_DOSMACHINE_DPMI_DPMI_H
-#define TOOLS_DOSMACHINE_DPMI_DPMI_H
+#ifndef TOOLS_DOSMACHINE_DPMI_DPMI_HOST_H
+#define TOOLS_DOSMACHINE_DPMI_DPMI_HOST_H
 
 #include <stdint.h>
 
-#include "tools/dosmachine/machine.h"
+#include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
 
-// The host set up with the ROM (entry.cpp); every interrupt passes it
+// The host set up with the ROM (mode_switch.cpp); every interrupt passes it
 // first, and it takes those it serves (true): in real mode INT 2Fh and
 // the mode switch, in protected mode all of them.
 void dpmi_install(machine &m);

@@ -4,7 +4,7 @@
 // naming it.
 #include "platform/dos32/dpmi.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dpmi/dpmi.h"
+#include "tools/dosmachine/dpmi/dpmi_host.h"
 
 namespace dosm {
 

@@ -6,8 +6,8 @@
 // that code run, which this host does not do.
 #include "platform/dos/dos_services.h"
 #include "tools/dosmachine/board/board.h"
-#include "tools/dosmachine/dos/dos.h"
-#include "tools/dosmachine/dpmi/dpmi.h"
+#include "tools/dosmachine/dos/services.h"
+#include "tools/dosmachine/dpmi/dpmi_host.h"
 
 namespace dosm {
 

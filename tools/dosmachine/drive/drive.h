@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/dosmachine/machine.h"
+#include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
 

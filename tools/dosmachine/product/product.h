@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "tools/dosmachine/machine.h"
+#include "tools/dosmachine/dos_machine.h"
 
 namespace dosm {
 
