@@ -5,8 +5,6 @@
 file(GLOB dos_fault_loop_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/fault_loop/dos_*.cpp)
 add_executable(fault_loop_dos_tests ${dos_fault_loop_sources})
-set_target_properties(fault_loop_dos_tests PROPERTIES
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fault_loop)
 target_compile_options(fault_loop_dos_tests PRIVATE ${HOST_FLAGS})
 target_link_libraries(fault_loop_dos_tests util GTest::gtest_main GTest::gtest
                       pthread)
