@@ -1,40 +1,38 @@
 // The loop over one save: a run without a fault first, which gives the
-// number of DOS calls on the drive, the new content and its mode; then for
-// each k from 1 to one past the last call, each fault at the k-th call
-// (with sample, a few of them at each k, in turn), every run judged.
+// number of DOS calls on the drive and the folder the save leaves; then,
+// by the harness's loop, each fault at each k from 1 to one past the last
+// call (a sample of them but for FAULT_LOOP=whole), every run judged. The
+// runs go side by side, each machine in a folder of its own.
 #include "tests/fault_loop/dos_loop.h"
 
 #include <signal.h>
+#include <stdio.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <thread>
 
 namespace dos_loop {
 
 namespace {
 
-const size_t FAILURES_KEPT = 5;
-// With sample, the faults at step k are those whose index i has
-// (i + k) % SAMPLE_EVERY == 0: each fault comes at some step.
-const size_t SAMPLE_EVERY = 8;
-
-struct planned_run {
-  long k;
-  size_t fault;
-};
-
 std::map<std::string, std::string> fault_env(const fault &f, long k) {
-  if (f.signal)
-    return {
-        {"DOSMACHINE_END", std::to_string(k) + ":" + std::to_string(f.signal)}};
-  return {{"DOSMACHINE_FAIL", "*:" + std::to_string(k) + ":" + f.fail}};
+  std::string at = std::to_string(k);
+  char error[8];
+  switch (f.kind) {
+    case fault_loop::FAIL:
+      snprintf(error, sizeof error, "%X", (unsigned)f.value);
+      return {{"DOSMACHINE_FAIL", "*:" + at + ":" + error}};
+    case fault_loop::SHORT_WRITE:
+      return {{"DOSMACHINE_FAIL", "*:" + at + ":short"}};
+    case fault_loop::FULL_DISK:
+      return {{"DOSMACHINE_FAIL", "*:" + at + ":full"}};
+    case fault_loop::END:
+      return {{"DOSMACHINE_END", at + ":" + std::to_string(f.value)}};
+  }
+  return {};
 }
 
 // What the run without a fault must show of the operation's way.
-std::string first_run_fault(const operation &op, const run_result &r,
-                            const folder_file *fresh) {
+std::string first_run_fault(const operation &op, const run_result &r) {
   std::string out = r.out;
   auto shows = [&out](const std::string &t) {
     return out.find(t) != std::string::npos;
@@ -42,8 +40,22 @@ std::string first_run_fault(const operation &op, const run_result &r,
   if (r.status != 0 || r.signal)
     return "the run without a fault ended with status " +
            std::to_string(r.status) + ": " + r.err;
-  if (op.outcome == "saved" && (!fresh || !shows("Writed ")))
+  const entry *old = fault_loop::find(r.before, op.host),
+              *made = fault_loop::find(r.after, op.host);
+  if (op.outcome == "saved" && (!made || !shows("Writed ")))
     return "the run without a fault did not save";
+  // A save over a file keeps what DOS shows of it: its mode (the file's
+  // attributes: read-only, hidden), owner and group. Not the host's
+  // extended attributes, which DOS has no call for: they go with the old
+  // file, and the folders here have none.
+  if (op.outcome == "saved" && old &&
+      (made->mode != old->mode || made->uid != old->uid ||
+       made->gid != old->gid))
+    return "the run without a fault saved " + fault_loop::describe(made) +
+           " over " + fault_loop::describe(old);
+  // A save that does not come about leaves the folder as it was.
+  if (op.outcome != "saved" && r.after != r.before)
+    return "the run without a fault did not save, but changed the folder";
   if (op.outcome == "refused" && !shows("Error opening file"))
     return "the run without a fault was not refused";
   if (op.outcome == "no room" && !shows("There is no room on the disk"))
@@ -56,74 +68,35 @@ std::string first_run_fault(const operation &op, const run_result &r,
 
 }  // namespace
 
-std::string tally::line(const operation &op) const {
-  return "fault loop: " + op.build + " " + op.what + ": " +
-         std::to_string(steps) + " steps x " + std::to_string(faults) +
-         " faults = " + std::to_string(runs) + " runs; " +
-         std::to_string(whole) + " whole, " + std::to_string(changed) +
-         " changed, " + std::to_string(left_behind) + " left behind, " +
-         std::to_string(untrue) + " untrue";
-}
-
-tally run_loop(const operation &op, bool sample, int jobs) {
-  tally t;
+fault_loop::tally run_loop(const operation &op) {
   run_result first = run_machine(op, {});
-  folder_file fresh_file;
-  const folder_file *fresh = nullptr;
-  if (first.after.count(op.host)) {
-    fresh_file = first.after[op.host];
-    fresh = &fresh_file;
-  }
-  expected plain = {&op.files, fresh, 0, 0};
-  judged j = judge_run(op, first, plain);
-  std::string wrong = first_run_fault(op, first, fresh);
-  if (!wrong.empty() || j.changed || j.left_behind || j.untrue) {
-    t.failures.push_back(wrong.empty() ? j.why : wrong);
+  const folder &before = first.before, &fresh = first.after;
+  verdict j = judge_run(op, first, {&before, &fresh, 0, 0});
+  std::string wrong = first_run_fault(op, first);
+  if (!wrong.empty() || !j.changed.empty() || !j.left.empty() ||
+      !j.untrue.empty()) {
+    fault_loop::tally t;
+    t.failures.push_back("with no fault: " + wrong + " " + j.changed + " " +
+                         j.left + " " + j.untrue + " [" + j.context + "]");
     return t;
   }
-  std::vector<fault> all = faults();
   long last = (long)first.calls.size();
-  std::vector<planned_run> plan;
-  for (long k = 1; k <= last + 1; k++)
-    for (size_t i = 0; i < all.size(); i++)
-      if (!sample || (i + (size_t)k) % SAMPLE_EVERY == 0)
-        plan.push_back({k, i});
-  t.steps = last + 1;
-  t.faults = (long)all.size();
-
-  std::mutex lock;
-  std::atomic<size_t> next(0);
-  auto worker = [&]() {
-    for (size_t n; (n = next++) < plan.size();) {
-      const planned_run &p = plan[n];
-      const fault &f = all[p.fault];
-      run_result r = run_machine(op, fault_env(f, p.k));
-      // A signal reached ends the machine, but for the break keys while
-      // the program's handlers are on; a fault past the last call is met
-      // by none.
-      bool ends =
-          f.signal && p.k <= last && f.signal != SIGINT && f.signal != SIGQUIT;
-      expected want = {&op.files, fresh, 0, ends ? f.signal : 0};
-      judged v = judge_run(op, r, want);
-      std::lock_guard<std::mutex> g(lock);
-      t.runs++;
-      t.changed += v.changed;
-      t.left_behind += v.left_behind;
-      t.untrue += v.untrue;
-      if (!v.changed && !v.left_behind && !v.untrue)
-        t.whole++;
-      else if (t.failures.size() < FAILURES_KEPT)
-        t.failures.push_back("call " + std::to_string(p.k) + " (" +
-                             (p.k <= last ? first.calls[p.k - 1] : "none") +
-                             "h), " + f.name + ": " + v.why);
-    }
-  };
-  std::vector<std::thread> threads;
-  for (int i = 0; i < std::max(jobs, 1); i++)
-    threads.emplace_back(worker);
-  for (std::thread &th : threads)
-    th.join();
-  return t;
+  return fault_loop::loop(
+      last + 1, faults(),
+      [&](long k, const fault &f) {
+        run_result r = run_machine(op, fault_env(f, k));
+        // A signal reached ends the machine, but for the break keys while
+        // the program's handlers are on; a fault past the last call is
+        // met by none.
+        bool ends = f.kind == fault_loop::END && k <= last &&
+                    f.value != SIGINT && f.value != SIGQUIT;
+        verdict v = judge_run(op, r, {&before, &fresh, 0, ends ? f.value : 0});
+        v.context = (k <= last ? "the call is " + first.calls[k - 1] + "h; "
+                               : "past the last call; ") +
+                    v.context;
+        return v;
+      },
+      fault_loop::jobs());
 }
 
 }  // namespace dos_loop

@@ -6,7 +6,6 @@
 // call.
 #include <ctype.h>
 #include <signal.h>
-#include <string.h>
 
 #include "tests/fault_loop/dos_loop.h"
 
@@ -98,10 +97,10 @@ std::string test_name(const operation &op) {
 
 std::vector<fault> faults() {
   std::vector<fault> f = {
-      {"error 53h", "53", 0},  // a disk error answered Fail
-      {"error 05h", "5", 0},   // access denied
-      {"a short count", "short", 0},
-      {"a full disk", "full", 0},
+      {fault_loop::FAIL, 0x53, "fails with 53h"},  // a disk error answered Fail
+      {fault_loop::FAIL, 0x05, "fails with 05h"},  // access denied
+      {fault_loop::SHORT_WRITE, 0, "writes half"},
+      {fault_loop::FULL_DISK, 0, "fills the disk"},
   };
   // SIGKILL; the signals the machine ends on cleanly; Ctrl-C and
   // Ctrl-Break, which it ignores while the program's handlers are on;
@@ -109,7 +108,7 @@ std::vector<fault> faults() {
   for (int sig : {SIGKILL, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
                   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGINT, SIGQUIT,
                   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    f.push_back({std::string("SIG") + sigabbrev_np(sig), "", sig});
+    f.push_back(fault_loop::ending(sig));
   return f;
 }
 

@@ -1,9 +1,8 @@
 // One run of a DOS program on the emulated machine for the loop: a fresh
 // folder holding the operation's files, the keys from a file (as DOS reads
 // a file given as standard input), standard output and error and the
-// machine's call log kept outside the folder; afterwards every entry of
-// the folder, dot files too, with its bytes and mode.
-#include <dirent.h>
+// machine's call log kept outside the folder; the folder's picture before
+// the machine starts and after it ends, dot files too.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +14,6 @@
 #include <vector>
 
 #include "tests/fault_loop/dos_loop.h"
-#include "tests/util/session.h"
 
 namespace dos_loop {
 
@@ -27,28 +25,6 @@ const rlim_t CPU_SECONDS = 60;
 std::string exe(const operation &op) {
   std::string dir = op.build == "dos16" ? DOS16_DIR : DOS32_DIR;
   return dir + "/" + (op.program == "avrprog" ? "AVRPROG.EXE" : "MCSPROG.EXE");
-}
-
-folder list_folder(const std::string &dir) {
-  folder f;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d)) {
-      std::string name = e->d_name;
-      if (name == "." || name == "..")
-        continue;
-      std::string path = dir + "/" + name;
-      struct stat st;
-      if (lstat(path.c_str(), &st) != 0)
-        continue;
-      folder_file &file = f[name];
-      file.mode = st.st_mode & 07777;
-      file.directory = S_ISDIR(st.st_mode);
-      if (S_ISREG(st.st_mode))
-        file.bytes = session::read_file(path);
-    }
-    closedir(d);
-  }
-  return f;
 }
 
 // The services of the call log's lines: "7 40 ok 1000".
@@ -74,13 +50,13 @@ bool programs_built(void) {
 
 run_result run_machine(const operation &op,
                        const std::map<std::string, std::string> &env) {
-  std::string top = session::temp_dir(), dir = top + "/drive";
+  std::string top = fault_loop::scratch("dos-fault-loop"), dir = top + "/drive";
   mkdir(dir.c_str(), 0755);
   for (const auto &f : op.files) {
-    session::write_file(dir + "/" + f.first, f.second.bytes);
+    fault_loop::write_file(dir + "/" + f.first, f.second.bytes);
     chmod((dir + "/" + f.first).c_str(), f.second.mode);
   }
-  session::write_file(top + "/keys", op.keys);
+  fault_loop::write_file(top + "/keys", op.keys);
   std::map<std::string, std::string> vars = op.env;
   for (const auto &v : env)
     vars[v.first] = v.second;
@@ -103,6 +79,7 @@ run_result run_machine(const operation &op,
   std::string keys = top + "/keys", out_file = top + "/out",
               err_file = top + "/err";
   run_result r;
+  r.before = fault_loop::picture(dir);
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(keys.c_str(), O_RDONLY);
@@ -130,11 +107,11 @@ run_result run_machine(const operation &op,
     r.status = WEXITSTATUS(st);
   else if (WIFSIGNALED(st))
     r.signal = WTERMSIG(st);
-  r.out = session::read_file(top + "/out");
-  r.err = session::read_file(top + "/err");
-  r.calls = services(session::read_file(top + "/calls"));
-  r.after = list_folder(dir);
-  session::remove_tree(top);
+  r.out = fault_loop::read_file(top + "/out");
+  r.err = fault_loop::read_file(top + "/err");
+  r.calls = services(fault_loop::read_file(top + "/calls"));
+  r.after = fault_loop::picture(dir);
+  fault_loop::remove_tree(top);
   return r;
 }
 

@@ -6,8 +6,8 @@ file(GLOB dos_fault_loop_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/fault_loop/dos_*.cpp)
 add_executable(fault_loop_dos_tests ${dos_fault_loop_sources})
 target_compile_options(fault_loop_dos_tests PRIVATE ${HOST_FLAGS})
-target_link_libraries(fault_loop_dos_tests util GTest::gtest_main GTest::gtest
-                      pthread)
+target_link_libraries(fault_loop_dos_tests fault_loop GTest::gtest_main
+                      GTest::gtest pthread)
 add_dependencies(fault_loop_dos_tests dosmachine)
 target_compile_definitions(fault_loop_dos_tests PRIVATE
   DOSMACHINE_BIN="$<TARGET_FILE:dosmachine>"

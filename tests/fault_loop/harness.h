@@ -6,9 +6,12 @@
 // every run the folder is compared with what it held before: the named
 // files whole (as they were, or as the untouched run left them), nothing
 // else changed, nothing left behind, every message true and the status as
-// the exit statuses give it. What is shared by the loops of every build: the
-// folder's pictures, the faults, the sample a quick run takes and the
-// line each whole loop prints. FAULT_LOOP=whole runs every step.
+// the exit statuses give it. What is shared by the loops of every build
+// (host_*.cpp the host build's, dos_*.cpp the DOS builds' on the emulated
+// machine): the folder's pictures and what a run did to the files it does
+// not name, the faults' form, the loop with the sample a quick run takes,
+// its runs side by side where they can go so, and the line each whole loop
+// prints. FAULT_LOOP=whole runs every step.
 #ifndef TESTS_FAULT_LOOP_HARNESS_H
 #define TESTS_FAULT_LOOP_HARNESS_H
 
@@ -39,16 +42,23 @@ folder picture(const std::string &dir);
 std::string describe(const entry *e);
 const entry *find(const folder &f, const std::string &name);
 
-// What a run puts in.
-enum fault_kind { FAIL, SHORT_WRITE, END };
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &bytes);
+
+// What a run puts in at its k-th call; each build's loop has its list.
+enum fault_kind {
+  FAIL,         // the call fails with the error value
+  SHORT_WRITE,  // a write moves half of what it was given
+  FULL_DISK,    // no room on the drive from that call on
+  END           // the process is sent the signal value right after it
+};
 struct fault {
   fault_kind kind;
-  int value;  // FAIL: the errno; END: the signal
+  int value;         // FAIL: the system's error number; END: the signal
+  std::string name;  // for a failure's message: "fails with EIO"
 };
-std::string fault_name(const fault &f);
-// The errors each call is failed with (EIO, ENOSPC, EACCES, EPERM), a
-// write cut short, SIGKILL, and then the signals given.
-std::vector<fault> faults(const std::vector<int> &caught_signals);
+// END with the signal, named "then SIGKILL".
+fault ending(int sig);
 
 // What a run found wrong, each empty when it held.
 struct verdict {
@@ -58,10 +68,20 @@ struct verdict {
                         // a status the exit statuses do not give
   std::string context;  // what the run said, to show with a failure
 };
+// What judges of every build share: the named file old (as before) or as
+// the untouched run left it; "" or what it is instead.
+std::string old_or_new(const std::string &name, const folder &before,
+                       const folder &fresh, const folder &after);
+// Every entry but the named ones (and what is below a named folder) as it
+// was, into v->changed, and none new, into v->left.
+void judge_others(const std::vector<std::string> &named, const folder &before,
+                  const folder &after, verdict *v);
 
 // One operation's loop: run(k, fault) makes the run that puts the fault
-// at the k-th call and judges it. Every step with every fault when
-// FAULT_LOOP=whole, a few otherwise.
+// at the k-th call and judges it, up to jobs runs at a time (runs that
+// share nothing may go side by side). Every step with every fault when
+// FAULT_LOOP=whole; otherwise at each step a few faults, in turn, so that
+// each fault comes at some step.
 struct tally {
   long steps = 0, faults = 0, runs = 0, whole = 0, changed = 0, left = 0,
        untrue = 0;
@@ -69,14 +89,22 @@ struct tally {
 };
 bool whole_loop(void);
 tally loop(long steps, const std::vector<fault> &kinds,
-           const std::function<verdict(long k, const fault &f)> &run);
+           const std::function<verdict(long k, const fault &f)> &run, int jobs);
+// The runs at a time for a loop whose runs may go side by side: one for a
+// sample, which runs beside ctest's other tests; for a whole loop
+// FAULT_LOOP_JOBS, or half the machine's cores.
+int jobs(void);
 // The line a whole loop prints, which tools/fault-loop collects:
 // "fault loop: BUILD OPERATION: S steps x F faults = R runs; R whole,
 // 0 changed, 0 left behind, 0 untrue".
 std::string line(const std::string &build, const std::string &operation,
                  const tally &t);
+// The loop as a test: its line printed (a sample's as such), each failure
+// said, and every run whole with nothing left behind or untrue.
+void expect_whole(const std::string &build, const std::string &operation,
+                  const tally &t);
 
-// A private folder that goes at the end of the test program.
+// A private folder, for the caller to remove with remove_tree.
 std::string scratch(const std::string &what);
 void remove_tree(const std::string &dir);
 

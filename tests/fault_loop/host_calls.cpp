@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,9 +12,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fstream>
-#include <sstream>
 
 #include "pc/file_change.h"
 #include "pc/file_syscalls.h"
@@ -39,7 +35,7 @@ long *calls_counted(void) {
 
 bool g_counting;
 long g_at;  // the step the fault is put at; 0 for none
-fault g_fault = {FAIL, 0};
+fault g_fault;
 const file_syscalls *g_lib;
 
 void end_now(int sig) {
@@ -196,23 +192,12 @@ const struct file_syscalls kCounting = {
     .readlink = c_readlink,
 };
 
-std::string read_all(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_all(const std::string &path, const std::string &bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 const uid_t kNobodyId = 65534;
 
 // A run of the operation with the fault at step at (0: none).
 outcome run_once(const host_operation &op, const std::string &dir,
                  const std::string &results, long at, const fault &f) {
-  write_all(results + "/keys", op.keys);
+  write_file(results + "/keys", op.keys);
   *calls_counted() = 0;
   fflush(nullptr);
   pid_t pid = fork();
@@ -256,8 +241,8 @@ outcome run_once(const host_operation &op, const std::string &dir,
     o.status = WEXITSTATUS(st);
   else if (WIFSIGNALED(st))
     o.signal = WTERMSIG(st);
-  o.out = read_all(results + "/out");
-  o.err = read_all(results + "/err");
+  o.out = read_file(results + "/out");
+  o.err = read_file(results + "/err");
   o.calls = *calls_counted();
   return o;
 }
@@ -273,24 +258,7 @@ verdict judge_run(const host_operation &op, const folder &before,
                   const folder &fresh, const folder &after, const outcome &o,
                   const fault *f) {
   verdict v = op.judge(before, fresh, after, o, f);
-  auto named = [&](const std::string &n) {
-    for (const std::string &m : op.named)
-      if (n == m || n.rfind(m + "/", 0) == 0)
-        return true;
-    return false;
-  };
-  for (const auto &e : before)
-    if (!named(e.first)) {
-      const entry *now = find(after, e.first);
-      if (!now || *now != e.second)
-        v.changed += (v.changed.empty() ? "" : "; ") + e.first + " became " +
-                     describe(now);
-    }
-  for (const auto &e : after)
-    if (!named(e.first) && !find(before, e.first))
-      v.left += (v.left.empty() ? "" : ", ") + e.first;
-  if (!v.left.empty())
-    v.left = "left behind: " + v.left;
+  judge_others(op.named, before, after, &v);
   return v;
 }
 
@@ -324,16 +292,16 @@ std::vector<int> caught_signals(void) {
 
 bool break_signal(int sig) { return pc::is_break_signal(sig); }
 
-std::string old_or_new(const std::string &name, const folder &before,
-                       const folder &fresh, const folder &after) {
-  const entry *old = find(before, name), *now = find(after, name),
-              *made = find(fresh, name);
-  bool is_old = old ? now && *now == *old : !now;
-  bool is_new = made ? now && *now == *made : !now;
-  if (is_old || is_new)
-    return "";
-  return name + " is " + describe(now) + ", neither " + describe(old) +
-         " nor " + describe(made);
+std::vector<fault> faults(void) {
+  std::vector<fault> out;
+  for (int error : {EIO, ENOSPC, EACCES, EPERM})
+    out.push_back(
+        {FAIL, error, std::string("fails with ") + strerrorname_np(error)});
+  out.push_back({SHORT_WRITE, 0, "writes half"});
+  out.push_back(ending(SIGKILL));
+  for (int sig : caught_signals())
+    out.push_back(ending(sig));
+  return out;
 }
 
 std::string status_wrong(const outcome &o, const fault *f, int status) {
@@ -369,7 +337,7 @@ tally run_host_loop(const host_operation &op) {
     return picture(dir);
   };
   folder before = fresh_folder();
-  outcome untouched = run_once(op, dir, results, 0, {FAIL, 0});
+  outcome untouched = run_once(op, dir, results, 0, {FAIL, 0, "none"});
   folder fresh = picture(dir);
   tally t;
   verdict first = judge_run(op, before, fresh, fresh, untouched, nullptr);
@@ -380,8 +348,11 @@ tally run_host_loop(const host_operation &op) {
     remove_tree(top);
     return t;
   }
+  // One run at a time: each is made in the one folder, and counts its
+  // calls in one place.
   t = loop(
-      untouched.calls, faults(caught_signals()), [&](long k, const fault &f) {
+      untouched.calls, faults(),
+      [&](long k, const fault &f) {
         fresh_folder();
         outcome o = run_once(op, dir, results, k, f);
         if (o.signal == SIGKILL)
@@ -394,20 +365,14 @@ tally run_host_loop(const host_operation &op) {
         v.context = "standard output: " + o.out.substr(0, 400) +
                     "; standard error: " + o.err.substr(0, 400);
         return v;
-      });
+      },
+      1);
   remove_tree(top);
   return t;
 }
 
 void expect_whole_loop(const host_operation &op) {
-  tally t = run_host_loop(op);
-  if (whole_loop())
-    printf("%s\n", line("host", op.name, t).c_str());
-  std::string failures;
-  for (const std::string &f : t.failures)
-    failures += f + "\n";
-  EXPECT_TRUE(t.failures.empty()) << failures;
-  EXPECT_GT(t.runs, 0);
+  expect_whole("host", op.name, run_host_loop(op));
 }
 
 }  // namespace fault_loop

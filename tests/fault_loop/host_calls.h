@@ -47,19 +47,17 @@ struct host_operation {
 // Every step of the operation with every fault (a sample but for
 // FAULT_LOOP=whole); failures in words in the tally.
 tally run_host_loop(const host_operation &op);
-// The loop as a test: each failure said, and with FAULT_LOOP=whole the
-// operation's line printed.
+// The loop as a test (expect_whole): its line printed, each failure said.
 void expect_whole_loop(const host_operation &op);
 // The caught signals of the host build (SIGTERM, SIGHUP, ...).
 std::vector<int> caught_signals(void);
+// The faults of the host's calls: each fails with EIO, ENOSPC, EACCES and
+// EPERM, a write moves half, SIGKILL, and then each caught signal.
+std::vector<fault> faults(void);
 // SIGINT and SIGQUIT, which the program ignores while its break keys are
 // off.
 bool break_signal(int sig);
 
-// What each judge shares: the named file old (as before) or as the
-// untouched run left it; "" or what it is instead.
-std::string old_or_new(const std::string &name, const folder &before,
-                       const folder &fresh, const folder &after);
 // The status a fault must give: SIGKILL and a caught signal end the
 // process by it (a break key's also may not); otherwise the status given.
 std::string status_wrong(const outcome &o, const fault *f, int status);

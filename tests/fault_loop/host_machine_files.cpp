@@ -50,15 +50,18 @@ const store kStores[] = {{0x0000, 0x12}, {0x0001, 0x34}, {0x1000, 0x56},
 const int kStoresPerCommand = 4;
 
 // Every state the chip file may hold: blank, then after each store.
-std::vector<std::string> chip_states(void) {
-  std::vector<std::string> out;
-  std::string m = blank();
-  out.push_back(chip_file_of(m));
-  for (const store &s : kStores) {
-    m[s.address] = (char)s.value;
+const std::vector<std::string> &chip_states(void) {
+  static const std::vector<std::string> states = [] {
+    std::vector<std::string> out;
+    std::string m = blank();
     out.push_back(chip_file_of(m));
-  }
-  return out;
+    for (const store &s : kStores) {
+      m[s.address] = (char)s.value;
+      out.push_back(chip_file_of(m));
+    }
+    return out;
+  }();
+  return states;
 }
 
 void put(const std::string &path, const std::string &bytes) {
@@ -282,15 +285,22 @@ void judge_refused(const folder &before, const folder &after, const outcome &o,
   }
 }
 
+// What the chip file may hold once made, and once closed.
 const std::vector<std::string> &blank_state(void) {
   static const std::vector<std::string> s = {chip_file_of(blank())};
   return s;
 }
+const std::vector<std::string> &closed_state(void) {
+  static const std::vector<std::string> s = {chip_states().back()};
+  return s;
+}
 
-verdict judge_made(const folder &before, const folder &fresh,
-                   const folder &after, const outcome &o, const fault *f) {
+// The chip file in one of the states, and the status.
+template <const std::vector<std::string> &(*states)(void)>
+verdict judge_chip_in(const folder &before, const folder &fresh,
+                      const folder &after, const outcome &o, const fault *f) {
   verdict v;
-  judge_chip(blank_state(), before, fresh, after, o, &v);
+  judge_chip(states(), before, fresh, after, o, &v);
   add_status(&v, o, f);
   return v;
 }
@@ -302,22 +312,6 @@ verdict judge_opened(const folder &before, const folder &fresh,
   const entry *old = find(before, "chip"), *now = find(after, "chip");
   if (!now || !old || *now != *old)
     v.changed += "; the chip file taken changed";
-  add_status(&v, o, f);
-  return v;
-}
-
-verdict judge_written(const folder &before, const folder &fresh,
-                      const folder &after, const outcome &o, const fault *f) {
-  verdict v;
-  judge_chip(chip_states(), before, fresh, after, o, &v);
-  add_status(&v, o, f);
-  return v;
-}
-
-verdict judge_closed(const folder &before, const folder &fresh,
-                     const folder &after, const outcome &o, const fault *f) {
-  verdict v;
-  judge_chip({chip_states().back()}, before, fresh, after, o, &v);
   add_status(&v, o, f);
   return v;
 }
@@ -376,7 +370,8 @@ const std::map<std::string, std::string> kChipFile = {
 
 TEST(HostFaultLoop, ChipFileMade) {
   expect_whole_loop(machine_op("chip file made", kChipFile, bystander,
-                               start_body, {"chip"}, judge_made));
+                               start_body, {"chip"},
+                               judge_chip_in<blank_state>));
 }
 
 TEST(HostFaultLoop, ChipFileOpened) {
@@ -386,12 +381,14 @@ TEST(HostFaultLoop, ChipFileOpened) {
 
 TEST(HostFaultLoop, ChipFileWritten) {
   expect_whole_loop(machine_op("chip file written", kChipFile, blank_chip,
-                               written_body, {"chip"}, judge_written));
+                               written_body, {"chip"},
+                               judge_chip_in<chip_states>));
 }
 
 TEST(HostFaultLoop, ChipFileClosed) {
   expect_whole_loop(machine_op("chip file closed", kChipFile, blank_chip,
-                               closed_body, {"chip"}, judge_closed));
+                               closed_body, {"chip"},
+                               judge_chip_in<closed_state>));
 }
 
 TEST(HostFaultLoop, TraceOpened) {

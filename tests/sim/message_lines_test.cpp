@@ -58,7 +58,7 @@ TEST(MessageLines, OnATerminalEveryLineFitsTheScreen) {
     if (count++ > 0) {
       ASSERT_EQ(line.compare(0, 2, "  "), 0) << line;
       EXPECT_NE(line[2], ' ') << line;
-      joined += " " + line.substr(2);
+      joined.append(" ").append(line, 2, std::string::npos);
     } else {
       joined = line;
     }
