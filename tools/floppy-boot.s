@@ -4,8 +4,8 @@
 # key and has the BIOS boot again (INT 19h), as the boot sectors of DOS's
 # own floppies without a system do; with the floppy taken out, that boot
 # goes on to the hard disk. INT 18h would go on to the next device even
-# with the floppy left in, but only on BIOSes after the BIOS Boot
-# Specification; on older PCs it starts ROM BASIC or halts.
+# with the floppy left in, but only on BIOSes that keep a list of boot
+# devices (from about 1996); on older PCs it starts ROM BASIC or halts.
 # Assembled by tools/release: as --32, ld -Ttext=0x7c3e --oformat=binary.
 	.code16
 	.text

@@ -113,16 +113,17 @@ size_t widest_line(const std::string &format, std::string *which) {
     size_t end = c == '%' ? format.find_first_of("cdiuxXsfp%", i + 1)
                           : std::string::npos;
     if (end != std::string::npos) {
-      std::string spec = format.substr(i + 1, end - i - 1);
+      std::string flags = format.substr(i + 1, end - i - 1);
       char kind = format[end];
       size_t width = kind == '%' || kind == 'c'   ? 1
                      : kind == 's'                ? 0
                      : kind == 'f'                ? 12
                      : kind == 'x' || kind == 'X' ? 4
                                                   : 6;
-      size_t digits = spec.find_first_not_of("-+ #0");
-      size_t set =
-          digits == std::string::npos ? 0 : strtoul(&spec[digits], nullptr, 10);
+      size_t digits = flags.find_first_not_of("-+ #0");
+      size_t set = digits == std::string::npos
+                       ? 0
+                       : strtoul(&flags[digits], nullptr, 10);
       column += set > width ? set : width;
       i = end;
     } else {
